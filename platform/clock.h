@@ -1,0 +1,49 @@
+// The platform clock. Real: host steady time since the machine started. Virtual: time moves
+// only when the program waits (frame boundary, HLT, a blocking console read), so runs are
+// deterministic. Every time source of the PC (time-stamp counter, interval timer, the sound
+// kit's ticks and mixing) follows this clock.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "settings.h"
+
+namespace pc {
+
+// Something that must follow virtual time (the sound kit: tick callbacks and mixing). Called on
+// the program's thread each time virtual time has moved forward.
+class TimeListener {
+  public:
+    virtual ~TimeListener() = default;
+    virtual void timeAdvanced(std::int64_t nowNanoseconds) = 0;
+};
+
+class Clock {
+  public:
+    // The interval timer's input clock and its standard divisor: 1193182 / 65536 ticks a second.
+    static constexpr std::int64_t kTimerInputHz = 1193182;
+    static constexpr std::int64_t kTimerDivisor = 65536;
+    // The time-stamp counter's rate: a modern host's, above 2^31 cycles a second.
+    static constexpr std::uint64_t kCounterHz = 3'000'000'000ull;
+
+    Clock(ClockKind kind, int framesPerSecond);
+
+    bool isVirtual() const;
+    std::int64_t nowNanoseconds() const;
+    std::uint64_t timeStampCounter() const;  // now x kCounterHz, exact on the virtual clock
+
+    // The frame boundary: virtual time moves on by exactly 1/fps (frame n ends at n x 1e9 / fps
+    // nanoseconds after the last wait that was not a frame); the real clock sleeps until the
+    // next 1/fps slot (no sleep with fps 0).
+    void endFrame();
+    // HLT with only the timer unmasked: until the next timer tick.
+    void waitForTimerTick();
+    // A blocking wait (console read) on the virtual clock jumps to `nanoseconds`.
+    void advanceTo(std::int64_t nanoseconds);
+
+    void addListener(TimeListener* listener);
+    void removeListener(TimeListener* listener);
+};
+
+}  // namespace pc

@@ -1,0 +1,30 @@
+// The terminal the program was started from, as the DOS console's keyboard. Raw mode is entered
+// only while the console reads and is restored on every exit path: normal exit, Ctrl+C, and the
+// fatal signals (SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTERM, SIGHUP).
+#pragma once
+
+#include <atomic>
+
+namespace pc {
+
+class Terminal {
+  public:
+    Terminal();   // installs the signal handlers
+    ~Terminal();  // restores the terminal
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    // Standard input is a terminal (keys can be typed there).
+    bool interactive() const { return interactive_; }
+    // One byte typed at the terminal, or -1 when none is waiting. Enters raw mode on first use.
+    int readByte();
+    void restore();
+
+    // Set by the first Ctrl+C (SIGINT); a second one ends the process at once, terminal restored.
+    static std::atomic<bool>& interruptRequested();
+
+  private:
+    bool interactive_ = false;
+};
+
+}  // namespace pc
