@@ -24,14 +24,11 @@ class Clock {
     // The interval timer's input clock and its standard divisor: 1193182 / 65536 ticks a second.
     static constexpr std::int64_t kTimerInputHz = 1193182;
     static constexpr std::int64_t kTimerDivisor = 65536;
-    // The time-stamp counter's rate: a modern host's, above 2^31 cycles a second.
-    static constexpr std::uint64_t kCounterHz = 3'000'000'000ull;
-
-    Clock(ClockKind kind, int framesPerSecond);
+    Clock(ClockKind kind, int framesPerSecond, std::uint64_t counterHz);
 
     bool isVirtual() const;
     std::int64_t nowNanoseconds() const;
-    std::uint64_t timeStampCounter() const;  // now x kCounterHz, exact on the virtual clock
+    std::uint64_t timeStampCounter() const;  // now x counterHz, exact on the virtual clock
 
     // The frame boundary: virtual time moves on by exactly 1/fps (frame n ends at n x 1e9 / fps
     // nanoseconds after the last wait that was not a frame); the real clock sleeps until the

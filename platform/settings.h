@@ -12,7 +12,10 @@ namespace pc {
 enum class DisplayKind { window, headless };
 enum class ClockKind { real, virtual_ };
 enum class AudioKind { automatic, none };
-enum class CardProfile { vbe, vga, vbe555, vbeNo32, vbeNoLfb, vbeEmpty };
+// vbe: 320x200, 640x400 and 640x480 at 8, 15, 16, 24 and 32 bits. vga: no VBE BIOS at all.
+// vbe-no32: no 32-bit modes. vbe-16: no 24- or 32-bit modes. vbe-555: only 8-bit and 5:5:5
+// modes. vbe-nolfb: no mode has a linear frame buffer. vbe-empty: an empty mode list.
+enum class CardProfile { vbe, vga, vbeNo32, vbe16, vbe555, vbeNoLfb, vbeEmpty };
 
 // One scripted key: a character, or 27 (esc), 13 (enter), 32 (space), at a platform-clock time.
 struct ScriptedKey {
@@ -32,6 +35,10 @@ struct Settings {
     bool fullscreen = false;
     int windowScale = 0;  // 0: fit the desktop
     int gridColumns = 80;
+
+    // Not an environment setting: the time-stamp counter's rate, so that tests can try the
+    // programs' clock calibration on slow and fast processors.
+    std::uint64_t counterHz = 3'000'000'000ull;
 };
 
 // Reads DEMO_DISPLAY, DEMO_CLOCK, DEMO_FPS, DEMO_CAPTURE, DEMO_KEYS, DEMO_QUIT_AFTER, DEMO_CARD,
