@@ -1,0 +1,197 @@
+#include "frame_render.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine_settings.h"
+#include "fast_inv_sqrt.h"
+#include "light.h"
+#include "nearest_int.h"
+#include "scene_object.h"
+#include "shading.h"
+#include "world.h"
+
+namespace raytracer {
+
+namespace {
+
+// Rescales the camera inputs so that lookPoint lies at |back| from the eye and sidePoint one unit
+// to its right, and derives the screen axes from them.
+void deriveScreenAxes(World& w) {
+    const float aspect =
+        static_cast<float>(static_cast<double>(w.height) / w.width * kAspectCorrection);
+    w.upLengthSquared = aspect * aspect;
+    const Vec3 side = w.sidePoint - w.lookPoint;
+    const float scale = fastInvSqrt(dot(side, side));
+    w.back = (w.eye - w.lookPoint) * scale;
+    w.lookPoint = w.eye - w.back;
+    w.right = side * scale;
+    w.sidePoint = w.right + w.lookPoint;
+    w.backLengthSquared = dot(w.back, w.back);
+    const float inverseBack = fastInvSqrt(w.backLengthSquared);
+    w.up = cross(w.right, w.back) * (-aspect * inverseBack);
+}
+
+// Enabled objects, prepared and sorted by ascending depthKey; an object goes before the first
+// one whose key is not smaller, so equal keys end up in reverse registry order.
+void listActiveObjects(World& w) {
+    w.activeCount = 0;
+    for (int i = 0; i < w.objectCount; ++i) {
+        SceneObject* object = w.objects[i];
+        if (object->enabled == 0) {
+            continue;
+        }
+        object->prepareFrame();
+        const auto listed = w.activeObjects.begin() + w.activeCount;
+        const auto place = std::find_if(w.activeObjects.begin(), listed, [object](auto* other) {
+            return other->depthKey >= object->depthKey;
+        });
+        std::move_backward(place, listed, listed + 1);
+        *place = object;
+        ++w.activeCount;
+    }
+}
+
+void listLights(World& w) {
+    w.haloLightCount = 0;
+    w.shadingLightCount = 0;
+    for (int i = 0; i < w.lightCount; ++i) {
+        Light* light = w.lights[i];
+        if ((light->flags & kLightOn) == 0) {
+            continue;
+        }
+        if ((light->flags & kLightHalo) != 0) {
+            light->toLight = light->position - w.eye;
+            light->eyeDistanceSquared = dot(light->toLight, light->toLight);
+            w.haloLights[w.haloLightCount++] = light;
+        }
+        if ((light->flags & kLightIlluminates) != 0) {
+            w.shadingLights[w.shadingLightCount++] = light;
+        }
+    }
+}
+
+// Front to back by depthKey; the search ends once the best hit is nearer than the next key.
+// Answers the hit's index in activeObjects, or -1, and its parameter in `nearestT`.
+int nearestHit(const World& w, float& nearestT) {
+    int nearest = -1;
+    for (int i = 0; i < w.activeCount; ++i) {
+        SceneObject* object = w.activeObjects[i];
+        if (nearest >= 0 && nearestT < object->depthKey) {
+            break;
+        }
+        if (object->rowState == 0 || w.column < object->columnStart ||
+            w.column >= object->columnEnd) {
+            continue;
+        }
+        object->intersectPixel();
+        const float t = object->hitDistance;
+        if (nearest < 0 ? t < kFarLimit : t < nearestT) {
+            nearest = i;
+            nearestT = t;
+        }
+    }
+    return nearest;
+}
+
+void storeChannel(World& w, float channel) {
+    std::int32_t value = nearestInt(channel * 255.0f);
+    if (value > 255) {
+        value = 255;
+    }
+    w.output[w.outputIndex++] = static_cast<std::uint8_t>(value & 0xFF);
+}
+
+void renderPixel(World& w) {
+    w.pixelX = w.pixelX + w.pixelStepX;
+    w.rayDir = w.rayDir + w.columnStep;
+    w.rayLengthSquared = w.rowLengthSquared + w.pixelX * w.pixelX;
+    w.rayLength = std::sqrt(w.rayLengthSquared);
+    w.rayDirUnit = w.rayDir * (1.0f / w.rayLength);
+    w.rayInvLengthSquared = 1.0f / (w.rayLength * w.rayLength);
+    w.depthLeft = w.maxDepth;
+
+    float t = 0.0f;
+    const int hit = nearestHit(w, t);
+
+    Vec3 color = w.background;
+    const float unitDistance = t * w.rayLength;
+    for (int i = 0; i < w.haloLightCount; ++i) {
+        Light* light = w.haloLights[i];
+        light->updateHaloInterval();
+        const float strength = haloStrength(*light, hit >= 0, unitDistance);
+        if (strength > kHaloThreshold) {
+            color = color + light->color * strength;
+        }
+    }
+    if (hit >= 0) {
+        color = color + shade(w, hit, w.eye + w.rayDir * t, w.rayDirUnit);
+    }
+
+    storeChannel(w, color.z);
+    storeChannel(w, color.y);
+    storeChannel(w, color.x);
+    ++w.outputIndex;
+}
+
+}  // namespace
+
+void beginFrame(World& w, std::uint8_t* destination) {
+    w.output = destination;
+    w.rowY = -1.0f;
+    if (w.cameraChanged != 0 || w.sizeChanged != 0) {
+        if (w.sizeChanged != 0) {
+            w.halfWidth = static_cast<float>(w.width) * 0.5f;
+            w.halfHeight = static_cast<float>(w.height) * 0.5f;
+            w.pixelStepX = 2.0f / static_cast<float>(w.width);
+            w.pixelStepY = 2.0f / static_cast<float>(w.height);
+        }
+        if (w.cameraChanged != 0) {
+            deriveScreenAxes(w);
+        }
+        w.columnStep = w.right * w.pixelStepX;
+        w.rowStep = w.up * w.pixelStepY;
+    }
+    w.rowRayDir = -w.back - w.up - w.right;
+    listActiveObjects(w);
+    listLights(w);
+    w.outputIndex = 0;
+    w.row = 0;
+}
+
+bool renderRow(World& w) {
+    w.rowY = w.rowY + w.pixelStepY;
+    w.pixelX = -1.0f;
+    w.rowLengthSquared = w.rowY * w.rowY * w.upLengthSquared + w.backLengthSquared;
+    w.rowRayDir = w.rowRayDir + w.rowStep;
+    w.rayDir = w.rowRayDir;
+    for (int i = 0; i < w.activeCount; ++i) {
+        SceneObject* object = w.activeObjects[i];
+        object->rowState = 0;
+        if (object->frameState != 0 && object->rowStart <= w.row && w.row < object->rowEnd) {
+            object->prepareRow();
+        }
+    }
+    for (w.column = 0; w.column < w.width; ++w.column) {
+        renderPixel(w);
+    }
+    ++w.row;
+    return w.row == w.height;
+}
+
+void endFrame(World& w) {
+    w.sizeChanged = 0;
+}
+
+void renderFrame(World& w, std::uint8_t* destination) {
+    // No row would ever be the last one.
+    if (w.height < 1) {
+        return;
+    }
+    beginFrame(w, destination);
+    while (!renderRow(w)) {
+    }
+    endFrame(w);
+}
+
+}  // namespace raytracer

@@ -1,0 +1,30 @@
+#include "scene_object.h"
+
+#include "fast_inv_sqrt.h"
+#include "world.h"
+
+namespace raytracer {
+
+SceneObject::SceneObject(const Vec3& position, const Vec3& axis, World* world, const Vec3& color,
+                         const Vec3& specularColor, std::uint32_t flags)
+    : color(color),
+      specularColor(specularColor),
+      flags(flags),
+      position(position),
+      axis(normalized(axis)) {
+    attach(world);
+}
+
+bool SceneObject::attach(World* newWorld) {
+    if (world != nullptr) {
+        world->removeObject(this);
+    }
+    world = nullptr;
+    if (newWorld == nullptr || !newWorld->addObject(this)) {
+        return false;
+    }
+    world = newWorld;
+    return true;
+}
+
+}  // namespace raytracer

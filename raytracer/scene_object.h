@@ -1,0 +1,79 @@
+// The base of everything the tracer renders: material, placement, and the scan state through
+// which the frame renderer limits each object to the rows and columns it can cover.
+#pragma once
+
+#include <cstdint>
+
+#include "vec3.h"
+
+namespace raytracer {
+
+struct World;
+
+// Bits of SceneObject::flags.
+inline constexpr std::uint32_t kCastsNoShadow = 0x1;
+inline constexpr std::uint32_t kNotReflected = 0x2;
+inline constexpr std::uint32_t kReceivesShadows = 0x4;
+inline constexpr std::uint32_t kReflective = 0x8;
+inline constexpr std::uint32_t kSelfShadowing = 0x40000000;
+
+// Bits of SceneObject::frameState; 0 means nothing of the object is scanned this frame.
+inline constexpr std::uint8_t kFrameVisible = 1;
+inline constexpr std::uint8_t kFrameEyeInside = 4;
+
+// Value of SceneObject::rowState for a row the object is tested on.
+inline constexpr std::uint8_t kRowActive = 1;
+
+// The largest finite float: the parameter of a miss.
+inline constexpr float kMiss = 3.4028235e38f;
+
+class SceneObject {
+  public:
+    // Stores the material and the placement (the axis normalised) and attaches to `world`.
+    SceneObject(const Vec3& position, const Vec3& axis, World* world, const Vec3& color,
+                const Vec3& specularColor, std::uint32_t flags);
+    SceneObject(const SceneObject&) = delete;
+    SceneObject& operator=(const SceneObject&) = delete;
+
+    // Once a frame, for an enabled object, after the screen axes are derived: sets frameState
+    // and, when it is nonzero, rowStart, rowEnd and depthKey.
+    virtual void prepareFrame() = 0;
+    // Once a row covered by rowStart..rowEnd: sets rowState and, when active, the column span.
+    virtual void prepareRow() = 0;
+    // Once a pixel inside the column span: hitDistance along the world's unnormalised rayDir,
+    // or kMiss.
+    virtual void intersectPixel() = 0;
+    // The unit surface normal at a hit point of this object.
+    virtual Vec3 normalAt(const Vec3& point) = 0;
+    // Smallest t above kHitEpsilon where origin + t * direction meets the surface, or kMiss.
+    // directionLengthSquared is dot(direction, direction), which every caller already has.
+    virtual float intersectRay(const Vec3& origin, const Vec3& direction,
+                               float directionLengthSquared) = 0;
+
+    virtual ~SceneObject() = default;
+
+    // Leaves the current World, if any, and joins the end of the new one's registry; attaching
+    // to null only leaves. Answers whether the object is now registered: a full registry
+    // refuses it and leaves it in no World.
+    bool attach(World* newWorld);
+
+    Vec3 color;
+    Vec3 specularColor;
+    std::uint32_t flags = 0;
+    float viewDepth = 0.0f;  // back . (eye - position)
+    Vec3 position;
+    Vec3 axis;
+    std::int32_t rowStart = 0;
+    std::int32_t rowEnd = 0;
+    std::int32_t columnStart = 0;
+    std::int32_t columnEnd = 0;
+    float hitDistance = 0.0f;
+    std::uint8_t frameState = 0;
+    std::uint8_t rowState = 0;
+    std::uint8_t enabled = 0;
+    float depthKey = 0.0f;  // estimate of the nearest primary hit parameter this frame
+    std::int32_t specularExponent = 50;
+    World* world = nullptr;
+};
+
+}  // namespace raytracer

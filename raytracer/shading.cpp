@@ -1,0 +1,139 @@
+#include "shading.h"
+
+#include <cmath>
+
+#include "engine_settings.h"
+#include "fast_inv_sqrt.h"
+#include "light.h"
+#include "scene_object.h"
+#include "world.h"
+
+namespace raytracer {
+
+namespace {
+
+bool isBlack(const Vec3& color) {
+    return color.x == 0.0f && color.y == 0.0f && color.z == 0.0f;
+}
+
+// Whether an active object lies between `point` of `surface` and the end of `toLight`.
+bool inShadow(const World& world, const SceneObject* surface, const Vec3& point,
+              const Vec3& toLight, float distanceSquared) {
+    const bool selfShadowing = (surface->flags & kSelfShadowing) != 0;
+    for (int i = 0; i < world.activeCount; ++i) {
+        SceneObject* occluder = world.activeObjects[i];
+        if ((occluder->flags & kCastsNoShadow) != 0 || (occluder == surface && !selfShadowing)) {
+            continue;
+        }
+        if (occluder->intersectRay(point, toLight, distanceSquared) < 1.0f) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Adds to `out`, one light after the other, the diffuse and highlight terms of every
+// illuminating light that faces the point and is not blocked.
+Vec3 addDirectLight(const World& world, const SceneObject* surface, const Vec3& point,
+                    const Vec3& normal, Vec3 out) {
+    const bool receivesShadows = (surface->flags & kReceivesShadows) != 0;
+    for (int i = 0; i < world.shadingLightCount; ++i) {
+        const Light* light = world.shadingLights[i];
+        const Vec3 toLight = light->position - point;
+        if ((light->flags & kLightOn) == 0) {
+            continue;
+        }
+        const float facing = dot(toLight, normal);
+        if (facing <= 0.0f) {
+            continue;
+        }
+        const float distanceSquared = dot(toLight, toLight);
+        const float inverseDistance = fastInvSqrt(distanceSquared);
+        if (isBlack(light->color)) {
+            continue;
+        }
+        if (receivesShadows && (light->flags & kLightCastsShadows) != 0 &&
+            inShadow(world, surface, point, toLight, distanceSquared)) {
+            continue;
+        }
+        const float cosine = facing * inverseDistance;
+        const float falloff = 1.0f / distanceSquared;
+        const float highlight =
+            std::exp2(static_cast<float>(surface->specularExponent) * std::log2(cosine));
+        out = out + (light->color * surface->color) * (cosine * falloff) +
+              surface->specularColor * (highlight * falloff);
+    }
+    return out;
+}
+
+}  // namespace
+
+Vec3 shade(World& world, int objectIndex, const Vec3& point, const Vec3& direction) {
+    SceneObject* surface = world.activeObjects[objectIndex];
+    const Vec3 normal = surface->normalAt(point);
+    const Vec3& surfaceColor = surface->color;
+    Vec3 out = surfaceColor * world.ambient;
+
+    // Out of levels: ambient only, nothing deeper is traced.
+    if (--world.depthLeft < 0) {
+        ++world.depthLeft;
+        return out;
+    }
+    out = addDirectLight(world, surface, point, normal, out);
+
+    if ((surface->flags & kReflective) != 0) {
+        const Vec3 reflected = direction - (2.0f * dot(direction, normal)) * normal;
+        int nearest = -1;
+        float nearestT = kMiss;
+        for (int i = 0; i < world.activeCount; ++i) {
+            SceneObject* candidate = world.activeObjects[i];
+            if (candidate == surface || (candidate->flags & kNotReflected) != 0) {
+                continue;
+            }
+            // No far limit for reflected rays.
+            const float t = candidate->intersectRay(point, reflected, 1.0f);
+            if (t < nearestT) {
+                nearest = i;
+                nearestT = t;
+            }
+        }
+        if (nearest >= 0) {
+            const Vec3 seen = shade(world, nearest, point + reflected * nearestT, reflected);
+            out = out * kSurfaceWeight + (seen * surfaceColor) * kReflectionWeight;
+        }
+    }
+    ++world.depthLeft;
+    return out;
+}
+
+float haloStrength(const Light& light, bool hit, float hitDistance) {
+    if (light.haloEnd <= light.haloStart) {
+        return 0.0f;
+    }
+    // haloRadius over the distance from the light of the ray point at distance x from the eye.
+    const auto apparentSize = [&light](float x) {
+        const float distanceSquared =
+            (x - 2.0f * light.closestApproach) * x + light.eyeDistanceSquared;
+        return light.haloRadius * fastInvSqrt(distanceSquared);
+    };
+    float x = light.haloEnd;
+    if (hit) {
+        x = hitDistance < light.haloStart ? light.haloStart
+            : hitDistance > light.haloEnd ? light.haloEnd
+                                          : hitDistance;
+    }
+    const float end = apparentSize(x);
+    if (end > kHaloCap) {
+        return kHaloCap;
+    }
+    const float start = apparentSize(light.haloStart);
+    if (start > end) {
+        return 0.0f;
+    }
+    if (hit && hitDistance <= light.haloStart) {
+        return 0.0f;
+    }
+    return end - start;
+}
+
+}  // namespace raytracer

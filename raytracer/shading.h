@@ -1,0 +1,25 @@
+// The colour of a hit, and the glow of a halo light on the current pixel's ray. Both run inside
+// renderFrame and read the per-frame lists and per-pixel state it has prepared in the World.
+#pragma once
+
+#include "vec3.h"
+
+namespace raytracer {
+
+struct World;
+struct Light;
+
+// Largest halo strength of one light on one pixel.
+inline constexpr float kHaloCap = 10.0f;
+
+// Colour of the point `point` of activeObjects[objectIndex], reached by a ray of unit direction
+// `direction`: ambient, the diffuse and highlight terms of each unblocked light facing it, and
+// for a mirror what its reflected ray meets, shaded recursively while world.depthLeft allows.
+// depthLeft is the same after the call as before.
+Vec3 shade(World& world, int objectIndex, const Vec3& point, const Vec3& direction);
+
+// Strength of the light's halo on the current pixel, its interval updated for the pixel. With a
+// hit, `hitDistance` is the hit's distance along the unit ray and cuts the halo short.
+float haloStrength(const Light& light, bool hit, float hitDistance);
+
+}  // namespace raytracer

@@ -1,0 +1,157 @@
+#include "sphere.h"
+
+#include <cmath>
+
+#include "engine_settings.h"
+#include "fast_inv_sqrt.h"
+#include "nearest_int.h"
+#include "world.h"
+
+namespace raytracer {
+
+Sphere::Sphere(const Vec3& position, const Vec3& axis, World* world, const Vec3& color,
+               const Vec3& specularColor, std::uint32_t flags, float radius)
+    : SceneObject(position, axis, world, color, specularColor, flags) {
+    setRadius(radius);
+}
+
+void Sphere::setRadius(float r) {
+    radius = r;
+    inverseRadius = 1.0f / r;
+    radiusSquared = r * r;
+}
+
+// The rows and the per-row span of the conic are solved in double precision: the terms cancel
+// badly for small or distant spheres.
+void Sphere::prepareFrame() {
+    const World& w = *world;
+    eyeOffset = w.eye - position;
+    offsetLengthSquared = dot(eyeOffset, eyeOffset);
+    surfaceTerm = offsetLengthSquared - radiusSquared;
+    rightDot = dot(w.right, eyeOffset);
+    const double p = double{rightDot} * rightDot - surfaceTerm;
+    upDot = dot(w.up, eyeOffset);
+    const double q = double{upDot} * upDot + w.upLengthSquared * p;
+    viewDepth = dot(w.back, eyeOffset);
+    const double s = double{viewDepth} * viewDepth + w.backLengthSquared * p;
+    const double n = double{upDot} * viewDepth;
+    const double discriminant = n * n - q * s;
+
+    // The eye is inside, or the line through it along `right` meets the sphere: scan everything.
+    if (discriminant <= 0.0) {
+        rowStart = 0;
+        rowEnd = w.height;
+        frameState = kFrameVisible | kFrameEyeInside;
+        depthKey = 0.0f;
+        return;
+    }
+    if (viewDepth <= 0.0f) {
+        frameState = 0;
+        return;
+    }
+
+    const double k = 1.0 / q;
+    const double root = std::sqrt(discriminant);
+    const double top = ((n + root) * k + 1.0) * w.halfHeight;
+    const double bottom = ((n - root) * k + 1.0) * w.halfHeight;
+    if (!(w.height > top && bottom >= 0.0)) {
+        rowStart = 0;
+        rowEnd = w.height;
+        frameState = kFrameVisible;
+        depthKey = 0.0f;
+        return;
+    }
+    rowStart = nearestInt(top + 0.5);
+    rowEnd = nearestInt(bottom - 0.5);
+    if (rowStart < 0) {
+        rowStart = 0;
+    }
+    if (rowEnd > w.height) {
+        rowEnd = w.height;
+    }
+    frameState = kFrameVisible;
+
+    // Span polynomials in the row coordinate, in columns.
+    const double g = w.halfWidth / p;
+    const double scale = g * g * surfaceTerm;
+    spanMidSlope = static_cast<float>(-double{rightDot} * upDot * g);
+    spanMid0 = static_cast<float>((double{rightDot} * viewDepth + p) * g);
+    spanSq2 = static_cast<float>(scale * q);
+    spanSq1 = static_cast<float>(scale * -2.0 * n);
+    spanSq0 = static_cast<float>(scale * s);
+
+    // Ray parameter, along the view axis, of the sphere point nearest the eye.
+    const Vec3 towardEye = eyeOffset * fastInvSqrt(offsetLengthSquared);
+    const Vec3 nearest = eyeOffset - radius * towardEye;
+    depthKey = dot(w.back, nearest) / w.backLengthSquared;
+}
+
+void Sphere::prepareRow() {
+    const World& w = *world;
+    rowState = kRowActive;
+    if ((frameState & kFrameEyeInside) != 0) {
+        columnStart = 0;
+        columnEnd = w.width;
+    } else {
+        const float halfWidthSquared = (spanSq2 * w.rowY + spanSq1) * w.rowY + spanSq0;
+        // A row the conic does not reach keeps the previous row's span.
+        if (!(halfWidthSquared < 0.0f)) {
+            const float halfSpan = std::sqrt(halfWidthSquared);
+            const float middle = spanMidSlope * w.rowY + spanMid0;
+            columnStart = nearestInt(middle - halfSpan + 0.5f);
+            columnEnd = nearestInt(middle + halfSpan - 0.5f);
+            rowState = (w.width > columnStart && columnEnd >= 0) ? kRowActive : 0;
+            if (rowState != 0) {
+                if (columnStart < 0) {
+                    columnStart = 0;
+                }
+                if (columnEnd > w.width) {
+                    columnEnd = w.width;
+                }
+            }
+        }
+    }
+    rowDot = upDot * w.rowY - viewDepth;
+}
+
+void Sphere::intersectPixel() {
+    const World& w = *world;
+    const float a = w.rayInvLengthSquared;
+    const float b = -(rightDot * w.pixelX + rowDot) * a;
+    const float discriminant = b * b - a * surfaceTerm;
+    if (discriminant < 0.0f) {
+        hitDistance = kMiss;
+        return;
+    }
+    const float root = std::sqrt(discriminant);
+    hitDistance = (frameState & kFrameEyeInside) != 0 ? b + root : b - root;
+}
+
+Vec3 Sphere::normalAt(const Vec3& point) {
+    const Vec3 normal = (point - position) * inverseRadius;
+    return (frameState & kFrameEyeInside) != 0 ? -normal : normal;
+}
+
+float Sphere::intersectRay(const Vec3& origin, const Vec3& direction,
+                           float directionLengthSquared) {
+    const Vec3 toCentre = position - origin;
+    const float c = (dot(toCentre, toCentre) - radiusSquared) * directionLengthSquared;
+    const float b = dot(direction, toCentre);
+    const float discriminant = b * b - c;
+    if (discriminant < 0.0f) {
+        return kMiss;
+    }
+    const float inverse = 1.0f / directionLengthSquared;
+    const float root = std::sqrt(discriminant);
+    const float nearRoot = (b - root) * inverse;
+    const float farRoot = (b + root) * inverse;
+    if (nearRoot >= kHitEpsilon) {
+        return nearRoot;
+    }
+    if (farRoot >= kHitEpsilon) {
+        return farRoot;
+    }
+    return kMiss;
+}
+
+}  // namespace raytracer

@@ -1,0 +1,45 @@
+// The basic primitive, and the bounding volume of Tube and Torus. The pixels whose rays meet a
+// sphere form the inside of a conic on the screen: prepareFrame solves for the rows it covers and
+// leaves polynomials in the row coordinate from which prepareRow gets each row's columns, so that
+// intersectPixel needs only a few scalar products and one square root.
+#pragma once
+
+#include "scene_object.h"
+
+namespace raytracer {
+
+class Sphere : public SceneObject {
+  public:
+    Sphere(const Vec3& position, const Vec3& axis, World* world, const Vec3& color,
+           const Vec3& specularColor, std::uint32_t flags, float radius);
+
+    void setRadius(float r);
+
+    void prepareFrame() override;
+    void prepareRow() override;
+    void intersectPixel() override;
+    Vec3 normalAt(const Vec3& point) override;
+    float intersectRay(const Vec3& origin, const Vec3& direction,
+                       float directionLengthSquared) override;
+
+    // With d the current pixel's ray direction: d . eyeOffset = rightDot * pixelX + rowDot, and
+    // the sphere is met where t^2 |d|^2 + 2t (d . eyeOffset) + surfaceTerm = 0.
+    Vec3 eyeOffset;  // eye - position
+    float inverseRadius = 0.0f;
+    float radius = 0.0f;
+    float radiusSquared = 0.0f;
+    float rightDot = 0.0f;
+    float upDot = 0.0f;
+    float offsetLengthSquared = 0.0f;
+    // The span on a row: centre spanMid0 + spanMidSlope * rowY, squared half-width
+    // spanSq0 + spanSq1 * rowY + spanSq2 * rowY^2, in columns.
+    float spanMid0 = 0.0f;
+    float spanMidSlope = 0.0f;
+    float spanSq0 = 0.0f;
+    float spanSq1 = 0.0f;
+    float spanSq2 = 0.0f;
+    float surfaceTerm = 0.0f;  // negative when the eye is inside
+    float rowDot = 0.0f;       // upDot * rowY - viewDepth
+};
+
+}  // namespace raytracer

@@ -1,0 +1,39 @@
+// A ring: the surface swept by a circle of minorRadius whose centre runs along a circle of
+// majorRadius in the plane through the position square to the axis. Relative to the position,
+// its points p satisfy (|p|^2 + R^2 - r^2)^2 = 4 R^2 (|p|^2 - (p . axis)^2); a ray turns that
+// into a quartic in its parameter. Bounded on screen by its enclosing Sphere of radius R + r.
+#pragma once
+
+#include "sphere.h"
+
+namespace raytracer {
+
+class Torus : public Sphere {
+  public:
+    Torus(const Vec3& position, const Vec3& axis, World* world, const Vec3& color,
+          const Vec3& specularColor, std::uint32_t flags, float majorRadius, float minorRadius);
+
+    void setRadii(float major, float minor);
+
+    // prepareRow is the Sphere's.
+    void prepareFrame() override;
+    void intersectPixel() override;
+    Vec3 normalAt(const Vec3& point) override;
+    float intersectRay(const Vec3& origin, const Vec3& direction,
+                       float directionLengthSquared) override;
+
+    float majorRadius = 0.0f;
+    float minorRadius = 0.0f;
+    float majorRadiusSquared = 0.0f;
+    float minorRadiusSquared = 0.0f;
+    // The per-frame part of the primary rays' quartic, K being
+    // offsetLengthSquared + majorRadiusSquared - minorRadiusSquared.
+    float axialOffset = 0.0f;  // eyeOffset . axis
+    float fourMajorSquared = 0.0f;
+    float twiceK = 0.0f;
+    float linearEyeFactor = 0.0f;   // 4K - 8 majorRadiusSquared
+    float linearAxisFactor = 0.0f;  // 8 majorRadiusSquared axialOffset
+    float constantCoefficient = 0.0f;
+};
+
+}  // namespace raytracer

@@ -1,0 +1,145 @@
+#include "tube.h"
+
+#include <cmath>
+
+#include "engine_settings.h"
+#include "world.h"
+
+namespace raytracer {
+
+Tube::Tube(const Vec3& position, const Vec3& axis, World* world, const Vec3& color,
+           const Vec3& specularColor, std::uint32_t flags, float tubeRadius, float length)
+    : Sphere(position, axis, world, color, specularColor, flags, 1.0f) {
+    setDimensions(tubeRadius, length);
+}
+
+void Tube::setDimensions(float r, float newLength) {
+    tubeRadius = r;
+    inverseTubeRadius = 1.0f / r;
+    tubeRadiusSquared = r * r;
+    length = newLength;
+    halfLength = newLength * 0.5f;
+    setRadius(0.5f * std::sqrt(radius * radius + newLength * newLength));
+}
+
+void Tube::prepareFrame() {
+    Sphere::prepareFrame();
+    if (frameState == 0) {
+        axialOffset = 0.0f;
+        return;
+    }
+    const World& w = *world;
+    axialOffset = dot(eyeOffset, axis);
+    radialTerm = offsetLengthSquared - axialOffset * axialOffset - tubeRadiusSquared;
+    axialHigh = halfLength - axialOffset;
+    axialLow = axialHigh - length;
+    rightAxisDot = dot(w.right, axis);
+    upAxisDot = dot(w.up, axis);
+    backAxisDot = dot(w.back, axis);
+}
+
+void Tube::prepareRow() {
+    Sphere::prepareRow();
+    if (rowState != 0) {
+        rowAxisDot = world->rowY * upAxisDot - backAxisDot;
+    }
+}
+
+void Tube::intersectPixel() {
+    const World& w = *world;
+    hitDistance = kMiss;
+    const float alongAxis = rightAxisDot * w.pixelX + rowAxisDot;
+    // Squared length of the direction's part across the axis; none for a ray along it.
+    const float a = w.rayLengthSquared - alongAxis * alongAxis;
+    if (a <= 0.0f) {
+        return;
+    }
+    const float b = alongAxis * axialOffset - (rightDot * w.pixelX + rowDot);
+    const float discriminant = b * b - a * radialTerm;
+    if (discriminant <= 0.0f) {
+        return;
+    }
+    const float root = std::sqrt(discriminant);
+    const float inverse = 1.0f / a;
+
+    const float nearRoot = (b - root) * inverse;
+    hitDistance = nearRoot;
+    const float nearAxial = nearRoot * alongAxis;
+    if (axialLow < nearAxial && nearAxial < axialHigh && nearRoot > kHitEpsilon) {
+        innerHit = 0;
+        return;
+    }
+    innerHit = nearRoot <= kHitEpsilon ? 1 : 0;
+
+    // The inside wall, seen from within or through an open end.
+    const float farRoot = (b + root) * inverse;
+    hitDistance = farRoot;
+    const float farAxial = farRoot * alongAxis;
+    if (axialLow < farAxial && farAxial < axialHigh && farRoot > kHitEpsilon) {
+        return;
+    }
+    hitDistance = kMiss;
+}
+
+Vec3 Tube::normalAt(const Vec3& point) {
+    const Vec3 offset = point - position;
+    const float along = dot(offset, axis);
+    const Vec3 normal = (offset - along * axis) * inverseTubeRadius;
+    return innerHit != 0 ? -normal : normal;
+}
+
+float Tube::intersectRay(const Vec3& origin, const Vec3& direction, float directionLengthSquared) {
+    const float alongAxis = dot(direction, axis);
+    if (alongAxis == 0.0f) {
+        return kMiss;
+    }
+    const Vec3 offset = origin - position;
+    const float originAxial = dot(offset, axis);
+
+    // The parameters at which the ray crosses the two end planes.
+    float far;
+    float near;
+    if (alongAxis > 0.0f) {
+        far = halfLength - originAxial;
+        if (far <= kHitEpsilon) {
+            return kMiss;
+        }
+        near = -halfLength - originAxial;
+    } else {
+        far = -halfLength - originAxial;
+        if (far >= -kHitEpsilon) {
+            return kMiss;
+        }
+        near = halfLength - originAxial;
+    }
+    const float inverseAlong = 1.0f / alongAxis;
+    const float tMax = far * inverseAlong;
+    float tMin = near * inverseAlong;
+    if (tMin < kHitEpsilon) {
+        tMin = kHitEpsilon;
+    }
+
+    const float a = directionLengthSquared - alongAxis * alongAxis;
+    if (a == 0.0f) {
+        return kMiss;
+    }
+    const float b = dot(direction, offset) - alongAxis * originAxial;
+    const float c = dot(offset, offset) - originAxial * originAxial - tubeRadiusSquared;
+    const float discriminant = b * b - a * c;
+    if (discriminant <= 0.0f) {
+        return kMiss;
+    }
+    const float root = std::sqrt(discriminant);
+    const float k = 1.0f / a;
+    const float nearRoot = (-b - root) * k;
+    if (tMin < nearRoot && nearRoot < tMax) {
+        return nearRoot;
+    }
+    const float farRoot = (root - b) * k;
+    if (tMin < farRoot && farRoot < tMax) {
+        return farRoot;
+    }
+    return kMiss;
+}
+
+}  // namespace raytracer
