@@ -1,0 +1,27 @@
+#include "asset_list.h"
+
+#include "pcx_writer.h"
+#include "pictures.h"
+#include "raw_writer.h"
+
+namespace assets {
+
+// Until the module lands.
+[[gnu::weak]] std::vector<std::uint8_t> composeModule() {
+    return {};
+}
+
+std::vector<Asset> allAssets() {
+    return {
+        {"mordune.xm", composeModule()},
+        {"dunmar.raw", encodeRawPlanes(duskLandscape())},
+        {"trippage.raw", encodeRawPlanes(finalPicture())},
+        {"they.pcx", encodePcx(theyWord())},
+        {"are.pcx", encodePcx(areWord())},
+        {"coming.pcx", encodePcx(comingWord())},
+        {"brel.pcx", encodePcx(bannerLine())},
+        {"oskit.pcx", encodePcx(creditsOverlay())},
+    };
+}
+
+}  // namespace assets

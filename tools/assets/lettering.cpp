@@ -1,0 +1,80 @@
+#include "lettering.h"
+
+#include "stable_math.h"
+
+namespace assets {
+
+namespace {
+
+constexpr double kRimGrey = 34.0;
+constexpr double kShadowGrey = 10.0;
+constexpr double kDarkestFace = 48.0;
+
+// Bright sky above the horizon at mid height, dark ground just below it brightening downwards.
+double chromeGrey(double t) {
+    if (t < 0.5) {
+        return mix(255.0, 150.0, smoothStep(0.0, 0.5, t));
+    }
+    return mix(62.0, 235.0, smoothStep(0.5, 1.0, t));
+}
+
+// Light falls from the top left onto the slopes of the bevel.
+double bevelLight(const ShapeSet& shapes, Vec2 p, double depth, double width) {
+    if (depth >= width) {
+        return 0.0;
+    }
+    constexpr double h = 0.5;
+    const double gx = shapes.distance({p.x + h, p.y}) - shapes.distance({p.x - h, p.y});
+    const double gy = shapes.distance({p.x, p.y + h}) - shapes.distance({p.x, p.y - h});
+    const double len = length({gx, gy});
+    if (len <= 0.0) {
+        return 0.0;
+    }
+    const double facing = (gx * -0.6 + gy * -0.8) / len;
+    return 110.0 * facing * (1.0 - depth / width);
+}
+
+}  // namespace
+
+GreyLayer chromeLetters(int width, int height, const ShapeSet& shapes, const LetterFinish& finish) {
+    const Raster<double> face = coverage(width, height, shapes);
+    const Raster<double> rim = coverage(width, height, shapes, finish.rimWidth);
+    const Raster<double> shadow = coverage(
+        width, height,
+        [&](Vec2 p) { return shapes.distance(p - finish.shadowOffset, finish.rimWidth + 2.0); },
+        finish.rimWidth);
+    GreyLayer layer{Raster<double>(width, height), Raster<double>(width, height)};
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const double aFace = face.at(x, y);
+            const double aRim = rim.at(x, y);
+            const double aShadow = shadow.at(x, y);
+            double grey = kShadowGrey * aShadow;
+            double alpha = aShadow;
+            grey = kRimGrey * aRim + (1.0 - aRim) * grey;
+            alpha = aRim + (1.0 - aRim) * alpha;
+            if (aFace > 0.0) {
+                const Vec2 p{x + 0.5, y + 0.5};
+                const double t = clampUnit((p.y - finish.top) / (finish.bottom - finish.top));
+                const double depth = -shapes.distance(p);
+                double faceGrey = chromeGrey(t) + bevelLight(shapes, p, depth, finish.bevelWidth);
+                faceGrey =
+                    faceGrey < kDarkestFace ? kDarkestFace : (faceGrey > 255.0 ? 255.0 : faceGrey);
+                grey = faceGrey * aFace + (1.0 - aFace) * grey;
+                alpha = aFace + (1.0 - aFace) * alpha;
+            }
+            layer.grey.at(x, y) = grey;
+            layer.alpha.at(x, y) = alpha;
+        }
+    }
+    return layer;
+}
+
+void paintLayer(Raster<Colour>& canvas, const GreyLayer& layer, Colour tint) {
+    for (std::size_t i = 0; i < canvas.pixels.size(); ++i) {
+        const double grey = layer.grey.pixels[i] / 255.0;
+        canvas.pixels[i] = canvas.pixels[i] * (1.0 - layer.alpha.pixels[i]) + tint * grey;
+    }
+}
+
+}  // namespace assets

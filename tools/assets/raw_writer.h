@@ -1,0 +1,13 @@
+// Headerless three-plane pictures: every red byte in row order, then every green, then every blue.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "raster.h"
+
+namespace assets {
+
+std::vector<std::uint8_t> encodeRawPlanes(const ColourPicture& picture);
+
+}  // namespace assets

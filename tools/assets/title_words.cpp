@@ -1,0 +1,54 @@
+#include <string_view>
+
+#include "font.h"
+#include "lettering.h"
+#include "pictures.h"
+
+namespace assets {
+
+namespace {
+
+constexpr int kWordWidth = 320;
+constexpr int kWordHeight = 80;
+constexpr int kBannerWidth = 640;
+constexpr double kSlant = 0.2;
+
+enum class Align { kLeft, kCentre, kRight };
+
+// One line of chrome text whose ink box (slant included) starts, is centred or ends at `x`.
+GreyPicture chromeLine(int width, int height, std::string_view text, double capHeight, double x,
+                       double top, Align align) {
+    const TextStyle style{.capHeight = capHeight, .weight = 13.0, .slant = kSlant};
+    const double inkWidth = textWidth(text, style) + kSlant * capHeight;
+    const double left =
+        align == Align::kLeft ? x : (align == Align::kCentre ? x - 0.5 * inkWidth : x - inkWidth);
+    const ShapeSet shapes = layoutText(text, {left, top}, style);
+    const LetterFinish finish{.top = top,
+                              .bottom = top + capHeight,
+                              .rimWidth = capHeight * 0.045,
+                              .bevelWidth = capHeight * 0.07,
+                              .shadowOffset = {capHeight * 0.06, capHeight * 0.06}};
+    return quantise(chromeLetters(width, height, shapes, finish).grey);
+}
+
+}  // namespace
+
+// THEY and ARE share the screen rows 40 to 79, so their ink keeps to separate rows.
+GreyPicture theyWord() {
+    return chromeLine(kWordWidth, kWordHeight, "THEY", 50.0, 14.0, 8.0, Align::kLeft);
+}
+
+GreyPicture areWord() {
+    return chromeLine(kWordWidth, kWordHeight, "ARE", 50.0, 306.0, 20.0, Align::kRight);
+}
+
+GreyPicture comingWord() {
+    return chromeLine(kWordWidth, kWordHeight, "COMING", 54.0, 160.0, 12.0, Align::kCentre);
+}
+
+GreyPicture bannerLine() {
+    return chromeLine(kBannerWidth, kWordHeight, "HELLO EARTHLINGS", 44.0, 320.0, 16.0,
+                      Align::kCentre);
+}
+
+}  // namespace assets
