@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 #include "picture.h"
@@ -32,6 +33,7 @@ class Capture {
     int frameNumber_ = 0;
     std::FILE* audio_ = nullptr;
     std::uint64_t audioFrames_ = 0;
+    std::mutex audioMutex_;  // the sound thread appends while the main thread writes frames
 };
 
 // Writes an RGB PNG of the picture; false on failure.

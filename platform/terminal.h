@@ -24,7 +24,10 @@ class Terminal {
     static std::atomic<bool>& interruptRequested();
 
   private:
+    int afterEscape();
+
     bool interactive_ = false;
+    int pending_ = -1;  // a byte read ahead while telling Esc from a key's escape sequence
 };
 
 }  // namespace pc
