@@ -6,11 +6,6 @@
 
 namespace assets {
 
-// Until the module lands.
-[[gnu::weak]] std::vector<std::uint8_t> composeModule() {
-    return {};
-}
-
 std::vector<Asset> allAssets() {
     return {
         {"mordune.xm", composeModule()},

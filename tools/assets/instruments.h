@@ -1,0 +1,28 @@
+// The module's instruments: synthesized samples with their envelopes, panning and levels.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "xm_writer.h"
+
+namespace assets {
+
+// Instrument numbers as the pattern data names them (1-based).
+enum class Instrument : std::uint8_t {
+    kKick = 1,
+    kSnare,
+    kClosedHat,
+    kOpenHat,
+    kCrash,
+    kRiser,
+    kStab,
+    kBass,
+    kPad,
+    kLead,
+    kPluck,
+};
+
+std::vector<XmInstrument> buildInstruments();
+
+}  // namespace assets
