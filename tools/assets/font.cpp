@@ -45,11 +45,11 @@ Stroke dot(double x, double y) {
 }
 
 // From a joint inside the glyph out through `through` and on past the ink rows.
-Stroke ray(double fromX, double fromY, double throughX, double throughY) {
+Stroke ray(double fromX, double fromY, double throughX, double throughY, Cap start = Cap::kRound) {
     const double targetY = throughY > fromY ? kBottom + kRunOn : -kRunOn;
     const double k = (targetY - fromY) / (throughY - fromY);
     const double farX = fromX + (throughX - fromX) * k;
-    return {{sharp(fromX, fromY), sharp(farX, targetY)}, false, Cap::kRound, Cap::kButt};
+    return {{sharp(fromX, fromY), sharp(farX, targetY)}, false, start, Cap::kButt};
 }
 
 // A straight stroke crossing the cap line at xTop and the baseline at xBottom, cut at both.
@@ -97,7 +97,10 @@ std::vector<Glyph> buildGlyphs() {
         {'N', 62, {line({sharp(0, b), sharp(0, 0), sharp(62, b), sharp(62, 0)})}},
         {'O', 62, {loop({bend(0, 0), bend(62, 0), bend(62, b), bend(0, b)})}},
         {'P', 60, {line({sharp(0, b), sharp(0, 0), bend(60, 0), bend(60, 42), sharp(0, 42)})}},
-        {'Q', 62, {loop({bend(0, 0), bend(62, 0), bend(62, b), bend(0, b)}), ray(34, 52, 62, b)}},
+        {'Q',
+         62,
+         {loop({bend(0, 0), bend(62, 0), bend(62, b), bend(0, b)}),
+          ray(40, 54, 62, b, Cap::kButt)}},
         {'R',
          60,
          {line({sharp(0, b), sharp(0, 0), bend(60, 0), bend(60, 42), sharp(0, 42)}),

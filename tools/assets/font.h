@@ -12,7 +12,7 @@ struct TextStyle {
     double capHeight = 50.0;  // pixels from the top of the ink to the baseline
     double weight = 12.0;     // pen radius in font units (the skeleton is 76 units tall)
     double slant = 0.0;       // sideways shift per pixel of height, to the right at the top
-    double tracking = 10.0;   // extra space between glyphs in font units
+    double tracking = 16.0;   // extra space between glyphs in font units
 };
 
 // Width in pixels of the laid-out text, from the ink's left edge to the last glyph's right one.

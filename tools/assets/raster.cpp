@@ -2,24 +2,29 @@
 
 #include <cmath>
 
-#include "stable_math.h"
-
 namespace assets {
 
 Colour mix(Colour from, Colour to, double amount) {
     return {mix(from.r, to.r, amount), mix(from.g, to.g, amount), mix(from.b, to.b, amount)};
 }
 
+Colour sampleRamp(const std::vector<ColourStop>& stops, double at) {
+    if (at <= stops.front().at) {
+        return stops.front().colour;
+    }
+    for (std::size_t i = 1; i < stops.size(); ++i) {
+        if (at < stops[i].at) {
+            const ColourStop& from = stops[i - 1];
+            return mix(from.colour, stops[i].colour, (at - from.at) / (stops[i].at - from.at));
+        }
+    }
+    return stops.back().colour;
+}
+
 Raster<double> coverage(int width, int height, const ShapeSet& shapes, double level) {
     const double reach = std::fabs(level) + 2.0;
     return coverage(
         width, height, [&](Vec2 p) { return shapes.distance(p, reach); }, level);
-}
-
-void paint(Raster<Colour>& canvas, const Raster<double>& share, Colour colour) {
-    for (std::size_t i = 0; i < canvas.pixels.size(); ++i) {
-        canvas.pixels[i] = mix(canvas.pixels[i], colour, share.pixels[i]);
-    }
 }
 
 ColourPicture quantise(const Raster<Colour>& canvas) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "stable_math.h"
 #include "stroke_shape.h"
 
 namespace assets {
@@ -39,6 +40,13 @@ inline Colour operator*(Colour a, double s) {
     return {a.r * s, a.g * s, a.b * s};
 }
 Colour mix(Colour from, Colour to, double amount);
+
+// A colour ramp: stops in increasing order of `at`, held flat beyond the first and the last.
+struct ColourStop {
+    double at;
+    Colour colour;
+};
+Colour sampleRamp(const std::vector<ColourStop>& stops, double at);
 
 struct Rgb {
     std::uint8_t r = 0;
@@ -80,8 +88,13 @@ Raster<double> coverage(int width, int height, const Field& field, double level 
 // Coverage of the union of shapes.
 Raster<double> coverage(int width, int height, const ShapeSet& shapes, double level = 0.0);
 
-// Paints `colour` over the canvas in proportion to the coverage.
-void paint(Raster<Colour>& canvas, const Raster<double>& share, Colour colour);
+// Paints `ink` (a colour or a grey) over the canvas in proportion to the coverage.
+template <class T>
+void paint(Raster<T>& canvas, const Raster<double>& share, const T& ink) {
+    for (std::size_t i = 0; i < canvas.pixels.size(); ++i) {
+        canvas.pixels[i] = mix(canvas.pixels[i], ink, share.pixels[i]);
+    }
+}
 
 ColourPicture quantise(const Raster<Colour>& canvas);
 GreyPicture quantise(const Raster<double>& canvas);
