@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "host.h"
 #include "picture.h"
@@ -21,6 +22,8 @@ namespace pc {
 class AddressSpace;
 class DosMemory;
 class VideoCard;
+class VideoBios;
+struct InterruptMasks;
 class Keyboard;
 class Console;
 class Clock;
@@ -31,6 +34,10 @@ class Machine {
   public:
     // A null host is chosen from the settings (window or headless).
     explicit Machine(const Settings& settings, std::unique_ptr<Host> host = nullptr);
+    // Whether keys typed at the terminal reach the console (when standard input is one). Tests
+    // leave it out so that they never wait for a person.
+    enum class TerminalInput { whenInteractive, never };
+    Machine(const Settings& settings, std::unique_ptr<Host> host, TerminalInput terminalInput);
     ~Machine();
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
@@ -42,11 +49,14 @@ class Machine {
     AddressSpace& memory();
     DosMemory& dosMemory();
     VideoCard& card();
+    VideoBios& bios();
+    InterruptMasks& interruptMasks();
     Keyboard& keyboard();
     Console& console();
     Clock& clock();
     Host& host();
-    Capture* capture();  // null when not capturing
+    Capture* capture();    // null when not capturing
+    Terminal* terminal();  // null when terminal input is off
 
     // What the monitor shows now, decoded from video memory.
     Picture screen() const;
@@ -54,6 +64,14 @@ class Machine {
     // Called by the keyboard polls (port 60h, int 21h 0Bh).
     void frameBoundary();
     std::uint64_t framesPresented() const;
+
+    // A wait of the program (a blocking console read, HLT): returns when `done` holds, at
+    // `deadlineNanoseconds`, or on a quit request, meanwhile taking keys from every source.
+    // The virtual clock jumps to the next moment something can happen (the deadline, a
+    // scripted key, the quit time); the real clock sleeps. When nothing can ever end the wait
+    // (no deadline, no terminal, no window, no scripted key left) it requests quit instead.
+    void waitUntil(const std::function<bool()>& done,
+                   std::optional<std::int64_t> deadlineNanoseconds);
 
     // Window closed, Ctrl+C or DEMO_QUIT_AFTER: from now on port 60h reads 01h and the console
     // reports Esc waiting, so the program leaves through its own shutdown.

@@ -1,0 +1,114 @@
+// A virtual PC for a test: the settings a test picks (virtual clock by default), a host that
+// only records what it is shown, no terminal. Helpers make the calls a DOS program makes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "dos.h"
+#include "host.h"
+#include "machine.h"
+#include "settings.h"
+
+namespace pc {
+
+// Records the pictures presented; delivers key events queued by the test at the next pump.
+class RecordingHost final : public Host {
+  public:
+    struct Record {
+        std::vector<Picture> presented;
+        std::deque<std::uint8_t> keysToPress;  // characters, typed at the next pump
+        bool closeAtNextPump = false;
+    };
+
+    RecordingHost(std::shared_ptr<Record> record, bool window) : record_(record), window_(window) {}
+
+    void present(const Picture& screen) override { record_->presented.push_back(screen); }
+    void pumpEvents(InputSink& input) override {
+        if (record_->closeAtNextPump) {
+            input.quitRequested();
+        }
+        for (; !record_->keysToPress.empty(); record_->keysToPress.pop_front()) {
+            input.keyEvent(kKeyCode, true, record_->keysToPress.front());
+            input.keyEvent(kKeyCode, false, 0);
+        }
+    }
+    // Every key of this host is the space bar, whatever it types.
+    static constexpr std::uint8_t kKeyCode = 0x39;
+    bool showsPictures() const override { return window_; }
+
+  private:
+    std::shared_ptr<Record> record_;
+    bool window_;
+};
+
+inline Settings virtualSettings(CardProfile card = CardProfile::vbe) {
+    Settings settings;
+    settings.clock = ClockKind::virtual_;
+    settings.card = card;
+    return settings;
+}
+
+class VirtualPc {
+  public:
+    explicit VirtualPc(const Settings& settings = virtualSettings(), bool window = false)
+        : record(std::make_shared<RecordingHost::Record>()),
+          machine(settings, std::make_unique<RecordingHost>(record, window),
+                  Machine::TerminalInput::never) {}
+
+    std::shared_ptr<RecordingHost::Record> record;
+    Machine machine;
+};
+
+// A real-mode int 10h through DPMI 0300h, as the programs make their VBE calls.
+inline VbeRegisters realModeVideo(std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0,
+                                  std::uint16_t dx = 0, std::uint16_t es = 0) {
+    VbeRegisters registers;
+    registers.eax = ax;
+    registers.ebx = bx;
+    registers.ecx = cx;
+    registers.edx = dx;
+    registers.es = es;
+    EXPECT_TRUE(dpmiSimulateRealModeInterrupt(0x10, registers));
+    return registers;
+}
+
+// Interrupt 10h issued directly from protected mode.
+inline Registers video(std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0,
+                       std::uint16_t dx = 0) {
+    Registers registers;
+    registers.eax = ax;
+    registers.ebx = bx;
+    registers.ecx = cx;
+    registers.edx = dx;
+    interrupt10(registers);
+    return registers;
+}
+
+inline std::uint16_t read16(std::uint32_t address) {
+    const std::uint8_t* at = flatPointer(address, 2);
+    return static_cast<std::uint16_t>(at[0] | at[1] << 8);
+}
+
+inline std::uint32_t read32(std::uint32_t address) {
+    return read16(address) | static_cast<std::uint32_t>(read16(address + 2)) << 16;
+}
+
+// A real-mode far pointer (offset low, segment high) as a flat address.
+inline std::uint32_t flatOfFarPointer(std::uint32_t farPointer) {
+    return (farPointer >> 16) * 16 + (farPointer & 0xFFFF);
+}
+
+// A conventional-memory block of `bytes`, as the programs take one for a VBE buffer.
+inline DosMemoryBlock dosBlock(std::uint32_t bytes) {
+    DosMemoryBlock block;
+    EXPECT_TRUE(dpmiAllocateDosMemory(static_cast<std::uint16_t>((bytes + 15) / 16), block));
+    return block;
+}
+
+}  // namespace pc
