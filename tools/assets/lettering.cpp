@@ -77,4 +77,10 @@ void paintLayer(Raster<Colour>& canvas, const GreyLayer& layer, Colour tint) {
     }
 }
 
+void paintLayer(Raster<double>& canvas, const GreyLayer& layer) {
+    for (std::size_t i = 0; i < canvas.pixels.size(); ++i) {
+        canvas.pixels[i] = canvas.pixels[i] * (1.0 - layer.alpha.pixels[i]) + layer.grey.pixels[i];
+    }
+}
+
 }  // namespace assets

@@ -25,5 +25,6 @@ GreyLayer chromeLetters(int width, int height, const ShapeSet& shapes, const Let
 
 // Paints the layer over a colour canvas, its greys multiplied by `tint` (255 keeps them).
 void paintLayer(Raster<Colour>& canvas, const GreyLayer& layer, Colour tint);
+void paintLayer(Raster<double>& canvas, const GreyLayer& layer);
 
 }  // namespace assets
