@@ -38,11 +38,11 @@ GreyPicture chromeLine(int width, int height, std::string_view text, double capH
 
 // THEY and ARE share the screen rows 40 to 79, so their ink keeps to separate rows.
 GreyPicture theyWord() {
-    return chromeLine(kWordWidth, kWordHeight, "THEY", 50.0, 14.0, 8.0, Align::kLeft);
+    return chromeLine(kWordWidth, kWordHeight, "THEY", 48.0, 14.0, 5.0, Align::kLeft);
 }
 
 GreyPicture areWord() {
-    return chromeLine(kWordWidth, kWordHeight, "ARE", 50.0, 306.0, 20.0, Align::kRight);
+    return chromeLine(kWordWidth, kWordHeight, "ARE", 50.0, 306.0, 22.0, Align::kRight);
 }
 
 GreyPicture comingWord() {
