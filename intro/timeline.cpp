@@ -1,0 +1,190 @@
+#include "timeline.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "dos.h"
+#include "effects.h"
+#include "frame_buffer.h"
+#include "image_loaders.h"
+#include "music.h"
+#include "video.h"
+
+namespace intro {
+
+std::atomic<std::uint32_t> tickCount{0};
+
+void onTick() {
+    tickCount.fetch_add(1);
+}
+
+namespace {
+
+constexpr std::uint8_t kEscape = 27;
+constexpr int kWordWidth = 320;
+constexpr int kWordHeight = 80;
+constexpr int kBannerWidth = 640;
+
+// Every picture and work buffer of one run of the timeline, zero-filled so that a picture whose
+// file is missing stays black.
+struct Show {
+    std::vector<Pixel> background = std::vector<Pixel>(kScreenPixels);
+    std::vector<Pixel> finalPicture = std::vector<Pixel>(kScreenPixels);
+    std::vector<std::uint8_t> firstWord = std::vector<std::uint8_t>(kWordWidth * kWordHeight);
+    std::vector<std::uint8_t> secondWord = std::vector<std::uint8_t>(kWordWidth * kWordHeight);
+    std::vector<std::uint8_t> thirdWord = std::vector<std::uint8_t>(kWordWidth * kWordHeight);
+    std::vector<std::uint8_t> banner = std::vector<std::uint8_t>(kBannerWidth * kWordHeight);
+    std::vector<std::uint8_t> fullGrey = std::vector<std::uint8_t>(kScreenPixels);
+    std::unique_ptr<TunnelTable> tunnelTable = std::make_unique<TunnelTable>();
+    // Only partly written before its first smoothing: it starts from zeros.
+    std::unique_ptr<StreakTexture> streakTexture = std::make_unique<StreakTexture>();
+    Streaks streaks;
+};
+
+void loadPictures(Show& show) {
+    loadRawImage("dunmar.raw", show.background);
+    loadRawImage("trippage.raw", show.finalPicture);
+    loadPcxImage("they.pcx", show.firstWord);
+    loadPcxImage("are.pcx", show.secondWord);
+    loadPcxImage("coming.pcx", show.thirdWord);
+    loadPcxImage("brel.pcx", show.banner);
+    loadPcxImage("oskit.pcx", show.fullGrey);
+}
+
+void clearFrame() {
+    std::ranges::fill(frameBuffer(), Pixel{0});
+}
+
+// True when a key was waiting and it was Esc; any other key is read and ignored.
+bool escapeRead(const TimelineInputs& inputs) {
+    return inputs.keyWaiting() && inputs.readKey() == kEscape;
+}
+
+// The background's green grows by (t - 140) / 14 a frame from tick 154 on, so ever faster,
+// until that step would reach 256. The picture itself changes, so the swell accumulates.
+void swellGreen(std::vector<Pixel>& background) {
+    const std::uint32_t t = tickCount.load();
+    if (t <= 140) {
+        return;
+    }
+    const std::uint32_t step = (t - 140) / 14;
+    if (step >= 256) {
+        return;
+    }
+    for (Pixel& pixel : background) {
+        const Pixel green = std::min<Pixel>(((pixel >> 8) & 0xFF) + step, 255);
+        pixel = (pixel & 0xFF00FFu) | green << 8;
+    }
+}
+
+bool runTitlePhase(const TimelineInputs& inputs, Show& show) {
+    bool escape = false;
+    while (inputs.musicRow() < 13 && !escape) {
+        clearFrame();
+        drawColourImage(0, 0, kScreenWidth, kScreenHeight, show.background);
+        if (inputs.musicRow() >= 7) {
+            drawGreyImage(0, 0, kWordWidth, kWordHeight, show.firstWord);
+        }
+        if (inputs.musicRow() >= 9) {
+            drawGreyImage(0, 40, kWordWidth, kWordHeight, show.secondWord);
+        }
+        if (inputs.musicRow() >= 10) {
+            drawGreyImage(0, 120, kWordWidth, kWordHeight, show.thirdWord);
+        }
+        swellGreen(show.background);
+        escape = escapeRead(inputs);
+        presentFrame();
+    }
+    return escape;
+}
+
+// The banner moves left 3 pixels a tick and has left the screen from tick 214 on; from tick
+// 260 the third word stands in its place, under 30 ticks of white.
+bool runBannerPhase(const TimelineInputs& inputs, Show& show, bool escape) {
+    while (inputs.musicPosition() == 0 && !escape) {
+        clearFrame();
+        if (const std::uint32_t t = tickCount.load(); t < 260) {
+            drawGreyImage(-3 * static_cast<int>(t), 60, kBannerWidth, kWordHeight, show.banner);
+        } else {
+            drawGreyImage(0, 60, kWordWidth, kWordHeight, show.thirdWord);
+        }
+        if (const std::uint32_t t = tickCount.load(); t >= 260 && t < 290) {
+            std::ranges::fill(frameBuffer(), Pixel{0xFFFFFFFF});
+        }
+        presentFrame();
+        escape = escapeRead(inputs);
+    }
+    return escape;
+}
+
+void runTunnelPhase(const TimelineInputs& inputs, Show& show) {
+    bool escape = false;
+    while (inputs.musicPosition() == 1 && inputs.musicRow() < 20 && !escape) {
+        clearFrame();
+        animateStreaks(*show.streakTexture, show.streaks, 1);
+        addTunnel(*show.tunnelTable, *show.streakTexture);
+        presentFrame();
+        escape = escapeRead(inputs);
+    }
+}
+
+// The full grey picture is drawn over whatever the frame held: its zeros let the last tunnel
+// frame show through.
+void runGreyPicturePhase(const TimelineInputs& inputs, Show& show) {
+    do {
+        drawGreyImage(0, 0, kScreenWidth, kScreenHeight, show.fullGrey);
+        presentFrame();
+    } while (!escapeRead(inputs));
+}
+
+void runFinalPicturePhase(const TimelineInputs& inputs, Show& show) {
+    do {
+        clearFrame();
+        drawColourImage(0, 0, kScreenWidth, kScreenHeight, show.finalPicture);
+        presentFrame();
+    } while (!escapeRead(inputs));
+}
+
+}  // namespace
+
+TimelineInputs musicAndConsole() {
+    return {.musicPosition = sound::musicPosition,
+            .musicRow = sound::musicRow,
+            .keyWaiting = pc::dosKeyWaiting,
+            .readKey = pc::dosReadKey};
+}
+
+void runTimeline(const TimelineInputs& inputs) {
+    Show show;
+    loadPictures(show);
+    show.streaks = makeStreaks();
+    buildTunnelTable(*show.tunnelTable, 160.0f, 100.0f);
+
+    tickCount.store(0);
+    const bool escape = runTitlePhase(inputs, show);
+    tickCount.store(0);
+    runBannerPhase(inputs, show, escape);
+    tickCount.store(0);
+    runTunnelPhase(inputs, show);
+    runGreyPicturePhase(inputs, show);
+    runFinalPicturePhase(inputs, show);
+}
+
+int main() {
+    sound::startSoundKit();
+    if (!setupVideoMode(chooseVideoMode())) {
+        pc::dosPrint("say what?\n");
+        sound::closeSoundKit();
+        return 1;
+    }
+    sound::startIntroMusic(onTick);
+    runTimeline(musicAndConsole());
+    restoreTextMode();
+    releaseVideoMemory();
+    freeFrameBuffer();
+    sound::stopIntroMusic();
+    return 0;
+}
+
+}  // namespace intro

@@ -1,0 +1,218 @@
+#include "video.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "dos.h"
+#include "frame_buffer.h"
+#include "presenters.h"
+
+namespace intro {
+
+namespace {
+
+// The fields of the VBE structures the intro reads, by offset.
+constexpr std::size_t kVideoModePtr = 14;  // controller information: far pointer
+constexpr std::size_t kXResolution = 18;   // mode information, 16 bits
+constexpr std::size_t kYResolution = 20;   // 16 bits
+constexpr std::size_t kBitsPerPixel = 25;  // 8 bits each from here
+constexpr std::size_t kRedMaskSize = 31;
+constexpr std::size_t kRedFieldPosition = 32;
+constexpr std::size_t kGreenMaskSize = 33;
+constexpr std::size_t kGreenFieldPosition = 34;
+constexpr std::size_t kBlueMaskSize = 35;
+constexpr std::size_t kBlueFieldPosition = 36;
+
+constexpr std::size_t kControllerInfoSize = 512;
+constexpr std::size_t kModeInfoSize = 256;
+constexpr std::uint16_t kEndOfModeList = 0xFFFF;
+constexpr std::uint32_t kVbeSuccess = 0x004F;
+
+// Conventional memory for the two queries, held until releaseVideoMemory.
+pc::DosMemoryBlock controllerBlock;
+pc::DosMemoryBlock modeBlock;
+bool blocksAllocated = false;
+// False when the card answered the controller query with anything but success: then there is
+// no mode list to walk.
+bool modeListValid = false;
+
+// The information of the mode findVbeMode read last, which is the mode it found.
+std::array<std::uint8_t, kModeInfoSize> modeInformation;
+
+std::uint8_t* blockPointer(const pc::DosMemoryBlock& block, std::size_t size) {
+    return pc::flatPointer(std::uint32_t{block.segment} * 16, size);
+}
+
+template <typename T>
+T readAt(const std::uint8_t* bytes, std::size_t offset) {
+    T value;
+    std::memcpy(&value, bytes + offset, sizeof value);
+    return value;
+}
+
+// Real-mode interrupt 10h through DPMI 0300h, every other register zero (so SS:SP = 0 and the
+// DPMI host supplies the stack).
+pc::VbeRegisters callVbe(std::uint32_t eax, std::uint32_t ebx, std::uint32_t ecx, std::uint32_t edx,
+                         std::uint16_t es) {
+    pc::VbeRegisters registers;
+    registers.eax = eax;
+    registers.ebx = ebx;
+    registers.ecx = ecx;
+    registers.edx = edx;
+    registers.es = es;
+    pc::dpmiSimulateRealModeInterrupt(0x10, registers);
+    return registers;
+}
+
+void readControllerInfo() {
+    if (!blocksAllocated) {
+        pc::dpmiAllocateDosMemory(kControllerInfoSize / 16, controllerBlock);
+        pc::dpmiAllocateDosMemory(kModeInfoSize / 16, modeBlock);
+        blocksAllocated = true;
+    }
+    std::uint8_t* info = blockPointer(controllerBlock, kControllerInfoSize);
+    std::memset(info, 0, kControllerInfoSize);
+    std::memcpy(info, "VBE2", 4);
+    const pc::VbeRegisters result = callVbe(0x4F00, 0, 0, 0, controllerBlock.segment);
+    modeListValid = (result.eax & 0xFFFF) == kVbeSuccess;
+    if (modeListValid) {
+        const auto farPointer = readAt<std::uint32_t>(info, kVideoModePtr);
+        const std::uint32_t flat = (farPointer >> 16) * 16 + (farPointer & 0xFFFF);
+        std::memcpy(info + kVideoModePtr, &flat, sizeof flat);
+    }
+}
+
+void readModeInfo(std::uint16_t mode) {
+    callVbe(0x4F01, 0, mode, 0, modeBlock.segment);
+    std::memcpy(modeInformation.data(), blockPointer(modeBlock, kModeInfoSize), kModeInfoSize);
+}
+
+PixelLayout foundModeLayout() {
+    const std::uint8_t* info = modeInformation.data();
+    return {.bytesPerPixel = (info[kBitsPerPixel] + 7) / 8,
+            .redPosition = info[kRedFieldPosition],
+            .redSize = info[kRedMaskSize],
+            .greenPosition = info[kGreenFieldPosition],
+            .greenSize = info[kGreenMaskSize],
+            .bluePosition = info[kBlueFieldPosition],
+            .blueSize = info[kBlueMaskSize]};
+}
+
+void presentNothing() {}
+
+struct VbeChoice {
+    int width;
+    int height;
+    int depth;
+};
+constexpr std::array<VbeChoice, 4> kVbeChoices{
+    {{320, 200, 32}, {320, 200, 16}, {640, 400, 32}, {640, 400, 16}}};
+
+bool setupVbeMode(int choice) {
+    const VbeChoice& wanted = kVbeChoices[choice - 1];
+    const int mode = findVbeMode(wanted.width, wanted.height, wanted.depth);
+    if (mode < 0) {
+        return false;
+    }
+    if (choice == 1) {
+        presentFrame = presentBankedCopy;
+    } else {
+        prepareConvertedPresenter(foundModeLayout(), wanted.width / kScreenWidth);
+        presentFrame = presentConverted;
+    }
+    pc::Registers setMode;
+    setMode.eax = 0x4F02;
+    setMode.ebx = static_cast<std::uint32_t>(mode);  // windowed: no linear frame buffer bit
+    pc::interrupt10(setMode);
+    callVbe(0x4F07, 0, 0, 0, 0);  // display start at the first pixel of the first line
+    callVbe(0x4F06, 0, static_cast<std::uint32_t>(wanted.width), 0, 0);  // line length in pixels
+    allocateFrameBuffer();
+    return true;
+}
+
+void setupGreyMode() {
+    pc::Registers setMode;
+    setMode.eax = 0x0013;
+    pc::interrupt10(setMode);
+    for (std::uint32_t i = 0; i < 64; ++i) {
+        pc::Registers dac;
+        dac.eax = 0x1010;
+        dac.ebx = i;
+        dac.edx = i << 8;      // DH red
+        dac.ecx = i << 8 | i;  // CH green, CL blue
+        pc::interrupt10(dac);
+    }
+    presentFrame = presentGrey;
+    allocateFrameBuffer();
+}
+
+}  // namespace
+
+void (*presentFrame)() = presentNothing;
+
+int chooseVideoMode() {
+    restoreTextMode();
+    pc::dosPrint("\n\n .Choose videomood:\n");
+    pc::dosPrint(" .1. [320x200x32] (roxxx)\n");
+    pc::dosPrint(" .2. [320x200x16] (rox)\n");
+    pc::dosPrint(" .3. [640x400x32] (sux)\n");
+    pc::dosPrint(" .4. [640x400x16] (/suxxx)\n");
+    pc::dosPrint(" .5. [320x200x8 ] (oldskewl)\n");
+    const std::uint8_t key = pc::dosReadKey();
+    return key >= '1' && key <= '5' ? key - '0' : 0;
+}
+
+bool setupVideoMode(int choice) {
+    readControllerInfo();
+    if (choice >= 1 && choice <= 4) {
+        return setupVbeMode(choice);
+    }
+    if (choice == 5) {
+        setupGreyMode();
+        return true;
+    }
+    return false;
+}
+
+int findVbeMode(int width, int height, int depth) {
+    if (!modeListValid) {
+        return -1;
+    }
+    const std::uint8_t* info = blockPointer(controllerBlock, kControllerInfoSize);
+    std::uint32_t entry = readAt<std::uint32_t>(info, kVideoModePtr);
+    for (;; entry += 2) {
+        const auto mode = readAt<std::uint16_t>(pc::flatPointer(entry, 2), 0);
+        if (mode == kEndOfModeList) {
+            return -1;
+        }
+        readModeInfo(mode);
+        const std::uint8_t* m = modeInformation.data();
+        const int modeDepth = depth == 15 || depth == 16
+                                  ? m[kRedMaskSize] + m[kGreenMaskSize] + m[kBlueMaskSize]
+                                  : m[kBitsPerPixel];
+        if (readAt<std::uint16_t>(m, kXResolution) == width &&
+            readAt<std::uint16_t>(m, kYResolution) == height &&
+            static_cast<std::uint8_t>(modeDepth) == depth) {
+            return mode;
+        }
+    }
+}
+
+void restoreTextMode() {
+    pc::Registers registers;
+    registers.eax = 0x0003;
+    pc::interrupt10(registers);
+}
+
+void releaseVideoMemory() {
+    if (!blocksAllocated) {
+        return;
+    }
+    pc::dpmiFreeDosMemory(modeBlock.selector);
+    pc::dpmiFreeDosMemory(controllerBlock.selector);
+    blocksAllocated = false;
+    modeListValid = false;
+}
+
+}  // namespace intro
