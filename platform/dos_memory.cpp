@@ -58,7 +58,7 @@ std::uint32_t DosMemory::largestFree() const {
 }
 
 std::optional<std::uint16_t> DosMemory::unusedSelector() {
-    constexpr int kSelectorCount = (0x10000 - kFirstSelector) / kSelectorStep;
+    constexpr int kSelectorCount = (0xFFFF - kFirstSelector) / kSelectorStep + 1;
     for (int tried = 0; tried < kSelectorCount; ++tried) {
         const std::uint16_t candidate = nextSelector_;
         nextSelector_ = static_cast<std::uint16_t>(
