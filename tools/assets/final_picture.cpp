@@ -25,17 +25,29 @@ double sixFold(double dx, double radius) {
     return ((32.0 * c2 - 48.0) * c2 + 18.0) * c2 - 1.0;
 }
 
-Colour plasmaAt(Vec2 p) {
+double plasmaField(Vec2 p) {
     const double dx = p.x - kCentre.x;
     const double dy = p.y - kCentre.y;
     const double radius = std::sqrt(dx * dx + dy * dy);
-    const double folds = sixFold(dx, radius);
-    const double v = sinTurns(p.x / 110.0) + sinTurns(p.y / 70.0 + 0.3) +
-                     sinTurns((p.x + p.y) / 150.0) + sinTurns(radius / 45.0) +
-                     0.9 * folds * sinTurns(radius / 60.0);
+    return sinTurns(p.x / 110.0) + sinTurns(p.y / 70.0 + 0.3) + sinTurns((p.x + p.y) / 150.0) +
+           sinTurns(radius / 45.0) + 0.9 * sixFold(dx, radius) * sinTurns(radius / 60.0);
+}
+
+// The field through a rainbow ramp, with thin dark contour lines where it crosses a multiple
+// of a third; their width is measured in pixels through the field's slope.
+Colour plasmaAt(Vec2 p) {
+    constexpr double kLevels = 3.0;
+    const double v = plasmaField(p);
+    const double gx = plasmaField({p.x + 0.5, p.y}) - plasmaField({p.x - 0.5, p.y});
+    const double gy = plasmaField({p.x, p.y + 0.5}) - plasmaField({p.x, p.y - 0.5});
+    const double slope = kLevels * std::sqrt(gx * gx + gy * gy) + 1e-9;
+    const double step = kLevels * v - std::floor(kLevels * v);
+    const double pixelsAway = std::fmin(step, 1.0 - step) / slope;
+    const double contour = 1.0 - 0.5 * (1.0 - smoothStep(0.2, 0.9, pixelsAway));
     const double phase = 0.24 * v;
-    return {127.5 + 127.5 * cosTurns(phase + 0.00), 127.5 + 127.5 * cosTurns(phase + 0.33),
-            127.5 + 127.5 * cosTurns(phase + 0.67)};
+    const Colour hue{127.5 + 127.5 * cosTurns(phase), 127.5 + 127.5 * cosTurns(phase + 0.33),
+                     127.5 + 127.5 * cosTurns(phase + 0.67)};
+    return hue * contour;
 }
 
 // Darkens the canvas under a rounded box with a soft edge, and draws a thin light frame on it.

@@ -80,8 +80,8 @@ struct Ring {
 };
 
 void paintPlanet(Raster<Colour>& canvas) {
-    const Vec2 centre{262.0, 40.0};
-    const double radius = 21.0;
+    const Vec2 centre{266.0, 38.0};
+    const double radius = 20.0;
     const Ring ring{centre, radius, cosTurns(-0.035), sinTurns(-0.035)};
     const auto disc = [&](Vec2 p) { return length(p - centre) - radius; };
     const Raster<double> ringShare =
@@ -114,18 +114,12 @@ void paintPlanet(Raster<Colour>& canvas) {
     }
 }
 
-// Three lights in a row above the dunes, with soft halos.
-void paintVisitors(Raster<Colour>& canvas) {
-    const Vec2 lights[] = {{96.0, 86.0}, {118.0, 80.0}, {140.0, 84.0}};
-    for (int y = 60; y < 110; ++y) {
-        for (int x = 70; x < 170; ++x) {
-            double glow = 0.0;
-            for (const Vec2& light : lights) {
-                const Vec2 d = Vec2{x + 0.5, y + 0.5} - light;
-                glow += 1.0 / (1.0 + 0.9 * dot(d, d));
-            }
-            Colour& c = canvas.at(x, y);
-            c = c + Colour{255, 120, 255} * clampUnit(glow);
+// A point of light with a soft halo, added to what is there.
+void addGlow(Raster<Colour>& canvas, Vec2 at, Colour colour, double sharpness) {
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const Vec2 d = Vec2{x + 0.5, y + 0.5} - at;
+            canvas.at(x, y) = canvas.at(x, y) + colour * (1.0 / (1.0 + sharpness * dot(d, d)));
         }
     }
 }
@@ -143,46 +137,48 @@ struct Ridge {
     }
 };
 
-// A layer of land; its top edge catches the glow.
-void paintLand(Raster<Colour>& canvas, const Ridge& ridge, Colour top, Colour bottom, Colour rim,
-               double rimWidth) {
+// A layer of land; its top edge catches the glow, and dunes carry ripples along their crest.
+struct Land {
+    Ridge ridge;
+    Colour top;
+    Colour bottom;
+    Colour rim;
+    double rimWidth;
+    double ripple;
+};
+
+void paintLand(Raster<Colour>& canvas, const Land& land) {
     const Raster<double> share =
-        coverage(kWidth, kHeight, [&](Vec2 p) { return 0.5 * (ridge.height(p.x) - p.y); });
+        coverage(kWidth, kHeight, [&](Vec2 p) { return 0.5 * (land.ridge.height(p.x) - p.y); });
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
             if (share.at(x, y) <= 0.0) {
                 continue;
             }
-            const double ground = ridge.height(x + 0.5);
-            const double depth = y + 0.5 - ground;
-            Colour land = mix(top, bottom, smoothStep(0.0, 60.0, depth));
-            // Ripples that follow the crest.
-            land = land * (0.9 + 0.1 * sinTurns(depth * 0.09 + 0.4 * (x / 320.0)));
-            land = mix(land, rim, clampUnit(1.0 - depth / rimWidth));
+            const double depth = y + 0.5 - land.ridge.height(x + 0.5);
+            Colour ground = mix(land.top, land.bottom, smoothStep(0.0, 60.0, depth));
+            ground =
+                ground * (1.0 - land.ripple + land.ripple * sinTurns(depth * 0.09 + x / 800.0));
+            ground = mix(ground, land.rim, clampUnit(1.0 - depth / land.rimWidth));
             Colour& c = canvas.at(x, y);
-            c = mix(c, land, share.at(x, y));
+            c = mix(c, ground, share.at(x, y));
         }
     }
 }
 
-void paintSpires(Raster<Colour>& canvas, const Ridge& ridge) {
-    const double columns[] = {38.0, 52.0, 201.0};
-    const double heights[] = {30.0, 20.0, 24.0};
-    for (int i = 0; i < 3; ++i) {
-        const double foot = ridge.height(columns[i]) + 4.0;
-        const Vec2 tip{columns[i], foot - heights[i]};
-        StrokeShape spire(1.2);
-        spire.addPath({tip, {columns[i], foot}}, false, Cap::kRound, Cap::kButt);
-        ShapeSet shapes;
-        shapes.add(spire);
-        paint(canvas, coverage(kWidth, kHeight, shapes), Colour{24, 6, 36});
-        for (int y = 0; y < kHeight; ++y) {
-            for (int x = 0; x < kWidth; ++x) {
-                const Vec2 d = Vec2{x + 0.5, y + 0.5} - tip;
-                const double glow = 1.0 / (1.0 + 1.5 * dot(d, d));
-                canvas.at(x, y) = canvas.at(x, y) + Colour{255, 30, 40} * glow;
-            }
-        }
+// Thin masts standing on a ridge, a red light on each.
+void paintMasts(Raster<Colour>& canvas, const Ridge& ridge) {
+    const Vec2 masts[] = {{38.0, 30.0}, {50.0, 19.0}, {203.0, 24.0}};  // column, height
+    ShapeSet shapes;
+    for (const Vec2& mast : masts) {
+        const double foot = ridge.height(mast.x) + 4.0;
+        StrokeShape shape(0.8);
+        shape.addPath({{mast.x, foot - mast.y}, {mast.x, foot}}, false, Cap::kRound, Cap::kButt);
+        shapes.add(std::move(shape));
+    }
+    paint(canvas, coverage(kWidth, kHeight, shapes), Colour{20, 5, 32});
+    for (const Vec2& mast : masts) {
+        addGlow(canvas, {mast.x, ridge.height(mast.x) + 4.0 - mast.y}, {255, 40, 50}, 0.6);
     }
 }
 
@@ -192,14 +188,20 @@ ColourPicture duskLandscape() {
     Raster<Colour> canvas = skyWithStars();
     paintClouds(canvas);
     paintPlanet(canvas);
-    paintVisitors(canvas);
-    const Ridge far{126.0, 30.0, 40.0, 5, kRidgeSeed};
-    const Ridge middle{150.0, 26.0, 70.0, 3, kDuneSeed};
-    const Ridge near{182.0, 34.0, 110.0, 2, kDuneSeed + 7};
-    paintLand(canvas, far, {92, 22, 100}, {60, 12, 80}, {220, 80, 90}, 1.5);
-    paintSpires(canvas, middle);
-    paintLand(canvas, middle, {44, 10, 62}, {26, 6, 44}, {210, 60, 70}, 2.0);
-    paintLand(canvas, near, {18, 5, 30}, {8, 2, 16}, {150, 34, 52}, 2.5);
+    // Three visitors in formation, low over the hills.
+    for (const Vec2 light : {Vec2{96.0, 86.0}, Vec2{118.0, 80.0}, Vec2{140.0, 84.0}}) {
+        addGlow(canvas, light, {255, 120, 255}, 0.9);
+    }
+    const Land hills{
+        {126.0, 30.0, 40.0, 5, kRidgeSeed}, {92, 22, 100}, {60, 12, 80}, {220, 80, 90}, 1.5, 0.0};
+    const Land dunes{
+        {150.0, 26.0, 70.0, 3, kDuneSeed}, {44, 10, 62}, {26, 6, 44}, {210, 60, 70}, 2.0, 0.08};
+    const Land foreground{
+        {182.0, 34.0, 110.0, 2, kDuneSeed + 7}, {18, 5, 30}, {8, 2, 16}, {150, 34, 52}, 2.5, 0.12};
+    paintLand(canvas, hills);
+    paintMasts(canvas, dunes.ridge);
+    paintLand(canvas, dunes);
+    paintLand(canvas, foreground);
     return quantise(canvas);
 }
 
