@@ -92,12 +92,12 @@ std::vector<std::int16_t> kick() {
         const double remaining = 1.0 - static_cast<double>(n) / length;
         const double body = sinTurns(phase) * remaining * remaining;
         signal[static_cast<std::size_t>(n)] =
-            synth::softClip(1.4 * body + 0.25 * click * noise.uniform());
+            synth::softClip(1.5 * body + 0.25 * click * noise.uniform());
         sweep *= sweepDecay;
         click *= clickDecay;
     }
     synth::fadeOut(signal, 64);
-    return synth::toFrames(signal, 0.95);
+    return synth::toFrames(signal);
 }
 
 std::vector<std::int16_t> snare() {
@@ -117,25 +117,25 @@ std::vector<std::int16_t> snare() {
         noiseLevel *= noiseDecay;
     }
     synth::fadeOut(signal, 256);
-    return synth::toFrames(signal, 0.92);
+    return synth::toFrames(signal);
 }
 
 std::vector<std::int16_t> closedHat() {
     std::vector<double> signal = cymbal(0.09, 0.018, 0.5, 0x3c4d5u);
     synth::fadeOut(signal, 128);
-    return synth::toFrames(signal, 0.9);
+    return synth::toFrames(signal);
 }
 
 std::vector<std::int16_t> openHat() {
     std::vector<double> signal = cymbal(0.5, 0.15, 0.55, 0x7e1f3u);
     synth::fadeOut(signal, 1024);
-    return synth::toFrames(signal, 0.9);
+    return synth::toFrames(signal);
 }
 
 std::vector<std::int16_t> crash() {
     std::vector<double> signal = cymbal(2.2, 0.6, 0.35, 0x2d9a4u);
     synth::fadeOut(signal, 8192);
-    return synth::toFrames(signal, 0.95);
+    return synth::toFrames(signal);
 }
 
 std::vector<std::int16_t> riser() {
@@ -151,7 +151,7 @@ std::vector<std::int16_t> riser() {
         signal[static_cast<std::size_t>(n)] = filter.bandPass() * (0.1 + 0.9 * x * x);
     }
     synth::fadeOut(signal, 512);
-    return synth::toFrames(signal, 0.95);
+    return synth::toFrames(signal);
 }
 
 }  // namespace assets::drums

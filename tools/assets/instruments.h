@@ -23,6 +23,10 @@ enum class Instrument : std::uint8_t {
     kPluck,
 };
 
+// How loud an instrument sits in the mix, 0-64: its samples' default volume, and the scale of
+// every note volume the patterns give it (a note's volume replaces the default).
+int mixLevel(Instrument instrument);
+
 std::vector<XmInstrument> buildInstruments();
 
 }  // namespace assets

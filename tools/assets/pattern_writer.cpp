@@ -10,11 +10,12 @@ namespace {
 constexpr std::uint8_t kEchoPanning = 0xD0;
 constexpr std::array<std::uint8_t, 3> kPadPanning = {0x50, 0x80, 0xB0};
 
-std::uint8_t volumeColumn(int volume) {
+// The volume column for a note of `instrument` at `volume` (0-64) before its mix level.
+std::uint8_t volumeColumn(Instrument instrument, int volume) {
     if (volume < 0 || volume > 64) {
         throw std::invalid_argument("volumes run from 0 to 64");
     }
-    return static_cast<std::uint8_t>(kVolumeSet + volume);
+    return static_cast<std::uint8_t>(kVolumeSet + (volume * mixLevel(instrument) + 32) / 64);
 }
 
 int drumVolume(char step) {
@@ -43,7 +44,7 @@ void PatternWriter::play(int row, Channel channel, std::uint8_t note, Instrument
     XmCell& cell = pattern_.at(row, static_cast<int>(channel));
     cell.note = note;
     cell.instrument = static_cast<std::uint8_t>(instrument);
-    cell.volume = volumeColumn(volume);
+    cell.volume = volumeColumn(instrument, volume);
 }
 
 void PatternWriter::effect(int row, Channel channel, std::uint8_t effect, std::uint8_t param) {
@@ -52,8 +53,8 @@ void PatternWriter::effect(int row, Channel channel, std::uint8_t effect, std::u
     cell.param = param;
 }
 
-void PatternWriter::setVolume(int row, Channel channel, int volume) {
-    pattern_.at(row, static_cast<int>(channel)).volume = volumeColumn(volume);
+void PatternWriter::setVolume(int row, Channel channel, Instrument instrument, int volume) {
+    pattern_.at(row, static_cast<int>(channel)).volume = volumeColumn(instrument, volume);
 }
 
 void PatternWriter::release(int row, Channel channel) {
@@ -119,10 +120,14 @@ void PatternWriter::bassLine(int row, const Chord& chord, std::string_view steps
 
 void PatternWriter::padChord(int row, const Chord& chord, int volume) {
     constexpr Channel kVoices[3] = {Channel::kPad1, Channel::kPad2, Channel::kPad3};
-    for (int voice = 0; voice < 3; ++voice) {
-        play(row, kVoices[voice], chord.pad[static_cast<std::size_t>(voice)], Instrument::kPad,
-             volume);
-        effect(row, kVoices[voice], kFxPanning, kPadPanning[static_cast<std::size_t>(voice)]);
+    for (std::size_t voice = 0; voice < 3; ++voice) {
+        if (heldPad_[voice] == chord.pad[voice]) {
+            setVolume(row, kVoices[voice], Instrument::kPad, volume);
+            continue;
+        }
+        play(row, kVoices[voice], chord.pad[voice], Instrument::kPad, volume);
+        effect(row, kVoices[voice], kFxPanning, kPadPanning[voice]);
+        heldPad_[voice] = chord.pad[voice];
     }
 }
 

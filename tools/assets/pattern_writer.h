@@ -47,10 +47,11 @@ class PatternWriter {
     const XmPattern& pattern() const { return pattern_; }
     int rows() const { return pattern_.rows(); }
 
-    // Volumes are 0-64.
+    // Volumes are 0-64, scaled by the instrument's mix level.
     void play(int row, Channel channel, std::uint8_t note, Instrument instrument, int volume);
     void effect(int row, Channel channel, std::uint8_t effect, std::uint8_t param);
-    void setVolume(int row, Channel channel, int volume);
+    // The volume of the note of `instrument` sounding on the channel.
+    void setVolume(int row, Channel channel, Instrument instrument, int volume);
     void release(int row, Channel channel);
     // Ticks a row and BPM, on the kick and snare channels' effect columns.
     void tempo(int row, int speed, int bpm);
@@ -63,6 +64,8 @@ class PatternWriter {
               int toVolume, int retrigTicks);
     // r root, f fifth, o octave (upper case accented), '=' key off, '.' nothing.
     void bassLine(int row, const Chord& chord, std::string_view steps);
+    // A voice already holding its note in this pattern keeps sounding and only takes the
+    // volume: a new note would cut it and start the attack again.
     void padChord(int row, const Chord& chord, int volume);
     // Digits pick the chord tones an octave up (3 is the root two octaves up); each note is
     // repeated `echoDelay` rows later on the echo channel, softer and to the right.
@@ -76,6 +79,7 @@ class PatternWriter {
     void echo(int row, std::uint8_t note, Instrument instrument, int volume, int echoDelay);
 
     XmPattern pattern_;
+    std::array<std::uint8_t, 3> heldPad_ = {};
 };
 
 }  // namespace assets

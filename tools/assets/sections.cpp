@@ -86,7 +86,7 @@ XmPattern chorus(const Progression& chords, std::string_view phrase, std::string
     writeBars(writer, chords,
               {"X...x...X...x.x.", "....X.......X...", "xoOoxoOoxoOoxoOo", "RrorRrorRrorRrfo", 40,
                arpeggio, 20});
-    writer.melody(0, Channel::kLead, Instrument::kLead, phrase, 50, kEchoRows);
+    writer.melody(0, Channel::kLead, Instrument::kLead, phrase, 60, kEchoRows);
     if (fillAtEnd) {
         snareFill(writer, 3 * kBar + 8, 8);
     }
@@ -107,7 +107,7 @@ XmPattern intro() {
     writer.padChord(0, kDm, 8);
     for (int row = 1; row < kDrop; ++row) {
         for (Channel pad : {Channel::kPad1, Channel::kPad2, Channel::kPad3}) {
-            writer.setVolume(row, pad, 8 + 4 * row);
+            writer.setVolume(row, pad, Instrument::kPad, 8 + 3 * row);
         }
     }
     writer.drums(0, Channel::kKick, Instrument::kKick, "o...o..X.XX..");
@@ -120,7 +120,7 @@ XmPattern intro() {
     writer.tempo(kDrop, kSixteenths, kBpm);
     crash(writer, kDrop, 56);
     stab(writer, kDrop, 64);
-    writer.padChord(kDrop, kDm, 36);
+    writer.padChord(kDrop, kDm, 44);
     writer.drums(kDrop, Channel::kKick, Instrument::kKick, "X...x...x...x...x...x...");
     writer.drums(kDrop, Channel::kSnare, Instrument::kSnare, "....x.......x...");
     snareFill(writer, kFlash - 8, 8);
@@ -169,7 +169,7 @@ XmPattern tunnel() {
             writer.effect(row + i, Channel::kArp, kFxArpeggio, chord.arpeggio);
         }
     }
-    writer.melody(0, Channel::kLead, Instrument::kLead, "A4:6 G4:2 F4:4 A#4:4 D5:6 C5:2 C#5:8", 44,
+    writer.melody(0, Channel::kLead, Instrument::kLead, "A4:6 G4:2 F4:4 A#4:4 D5:6 C5:2 C#5:8", 54,
                   kEchoRows);
     writer.roll(3 * kBarOfEighths + 4, Channel::kSnare, Instrument::kSnare, 4, 30, 58, kSixteenths);
     return writer.pattern();
@@ -191,7 +191,7 @@ XmPattern verse(bool withMelody) {
         writer.melody(0, Channel::kLead, Instrument::kLead,
                       "A4:4 r:2 A4:2 C5:4 D5:4 D5:6 C5:2 A#4:8 "
                       "A#4:4 r:2 A#4:2 D5:4 A#4:2 G4:2 A4:12 r:4",
-                      40, 0);
+                      50, 0);
         snareFill(writer, 3 * kBar + 12, 4);
     }
     return writer.pattern();
@@ -227,7 +227,7 @@ XmPattern breakdown() {
     writeBars(writer, kVerseChords,
               {"", "", "..o...o...o...o.", "R.......r.......", 48, "0123212301232123", 26});
     writer.melody(0, Channel::kLead, Instrument::kLead, "A4:12 G4:4 F4:8 A#4:8 D5:12 C5:4 C#5:16",
-                  40, 0);
+                  50, 0);
     return writer.pattern();
 }
 

@@ -91,12 +91,22 @@ double harmonicSum(double phaseTurns, int harmonics, const double* gains) {
     return sum;
 }
 
-std::vector<std::int16_t> toFrames(const std::vector<double>& signal, double peak) {
+namespace {
+
+double peakOf(const std::vector<double>& signal) {
     double largest = 0.0;
     for (double value : signal) {
         largest = std::max(largest, std::fabs(value));
     }
-    const double scale = largest > 0.0 ? peak * 32767.0 / largest : 0.0;
+    return largest;
+}
+
+}  // namespace
+
+std::vector<std::int16_t> toFrames(const std::vector<double>& signal) {
+    constexpr double kPeak = 0.99;
+    const double largest = peakOf(signal);
+    const double scale = largest > 0.0 ? kPeak * 32767.0 / largest : 0.0;
     std::vector<std::int16_t> frames;
     frames.reserve(signal.size());
     for (double value : signal) {
@@ -116,6 +126,16 @@ void fadeOut(std::vector<double>& signal, int frames) {
 double softClip(double x) {
     const double limited = std::clamp(x, -1.5, 1.5);
     return limited - limited * limited * limited * (4.0 / 27.0);
+}
+
+void saturate(std::vector<double>& signal, double drive) {
+    const double largest = peakOf(signal);
+    if (largest <= 0.0) {
+        return;
+    }
+    for (double& value : signal) {
+        value = softClip(value * drive / largest);
+    }
 }
 
 }  // namespace assets::synth

@@ -60,13 +60,17 @@ std::vector<double> sweptTone(int period, int sweepCycles, int maxHarmonic,
 // Chebyshev recurrence: two sines per call, however many harmonics.
 double harmonicSum(double phaseTurns, int harmonics, const double* gains);
 
-// Peak-normalised to `peak` (of full scale) and rounded to 16 bits.
-std::vector<std::int16_t> toFrames(const std::vector<double>& signal, double peak);
+// Peak-normalised to just under full scale and rounded to 16 bits: a note at full volume
+// is as loud as the player allows.
+std::vector<std::int16_t> toFrames(const std::vector<double>& signal);
 
 // The last `frames` frames fade linearly to zero, so a cut-off tail does not click.
 void fadeOut(std::vector<double>& signal, int frames);
 
 // Soft saturation, odd and monotonic, reaching 1 at x = 1.5.
 double softClip(double x);
+
+// Scales the signal to a peak of `drive` (at most 1.5) and soft-clips it: denser, louder.
+void saturate(std::vector<double>& signal, double drive);
 
 }  // namespace assets::synth

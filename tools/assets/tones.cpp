@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 
 #include "stable_math.h"
 #include "synth.h"
@@ -51,15 +52,15 @@ double leadHarmonic(int h) {
 Tone sustainedTone(std::vector<double> signal, int period, std::int8_t relativeNote) {
     Tone tone;
     tone.loopStart = static_cast<std::uint32_t>(signal.size()) - static_cast<std::uint32_t>(period);
-    tone.frames = synth::toFrames(signal, 0.9);
+    tone.frames = synth::toFrames(signal);
     tone.relativeNote = relativeNote;
     return tone;
 }
 
 Tone loopedTone(const std::vector<synth::LoopVoice>& voices, double (*harmonicGain)(int)) {
     Tone tone;
-    tone.frames = synth::toFrames(
-        synth::additiveLoop(kTonePeriod * kLoopCycles, voices, 63, harmonicGain), 0.9);
+    tone.frames =
+        synth::toFrames(synth::additiveLoop(kTonePeriod * kLoopCycles, voices, 63, harmonicGain));
     tone.relativeNote = kToneRelativeNote;
     return tone;
 }
@@ -67,8 +68,9 @@ Tone loopedTone(const std::vector<synth::LoopVoice>& voices, double (*harmonicGa
 }  // namespace
 
 Tone bass() {
-    return sustainedTone(synth::sweptTone(kBassPeriod, 40, 200, bassHarmonic), kBassPeriod,
-                         kBassRelativeNote);
+    std::vector<double> signal = synth::sweptTone(kBassPeriod, 40, 200, bassHarmonic);
+    synth::saturate(signal, 1.3);
+    return sustainedTone(std::move(signal), kBassPeriod, kBassRelativeNote);
 }
 
 Tone pluck() {
@@ -124,7 +126,7 @@ std::vector<std::int16_t> stab() {
         signal[static_cast<std::size_t>(n)] = synth::softClip(0.22 * sum * level + 0.9 * sub);
     }
     synth::fadeOut(signal, 1024);
-    return synth::toFrames(signal, 0.92);
+    return synth::toFrames(signal);
 }
 
 }  // namespace assets::tones
