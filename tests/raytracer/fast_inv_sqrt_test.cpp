@@ -37,7 +37,8 @@ TEST_F(FastInvSqrtTest, RelativeErrorStaysBelowBoundOverNormalArguments) {
         worst = std::max(worst, std::abs(fastInvSqrt(q) - exact) / exact);
     }
     EXPECT_LT(worst, 4e-5);
-    EXPECT_GT(worst, 3e-5);  // the bound is tight: the sweep did reach the worst seeds
+    // Nor much better: these are the table's and the Newton steps' values, not exact roots.
+    EXPECT_GT(worst, 3e-5);
 }
 
 TEST_F(FastInvSqrtTest, NormalizedScalesToUnitLength) {

@@ -317,7 +317,7 @@ TEST_F(FrameTest, SphereShowsOnlyInsideItsSpans) {
 }
 
 // A shadow-receiving mirror with a shadow-casting light; a disabled sphere that would block the
-// light and stand in the reflection changes nothing.
+// light, stand in the reflection and in front of the mirror changes nothing.
 TEST_F(FrameTest, DisabledObjectNeitherShadowsNorReflects) {
     Sphere mirror({0, 0, 1}, {0, 1, 0}, &world, {0.5f, 0.5f, 0.5f}, {1, 1, 1},
                   kReflective | kReceivesShadows, 1.0f);
@@ -328,7 +328,7 @@ TEST_F(FrameTest, DisabledObjectNeitherShadowsNorReflects) {
     render();
     const std::vector<std::uint8_t> without = image;
 
-    Sphere blocker({0, 0, -1.5f}, {0, 1, 0}, &world, {1, 1, 1}, {0, 0, 0}, kNotReflected, 0.3f);
+    Sphere blocker({0, 0, -1.5f}, {0, 1, 0}, &world, {1, 1, 1}, {0, 0, 0}, 0, 0.3f);
     render();
     EXPECT_EQ(image, without);
     blocker.enabled = 1;
