@@ -58,8 +58,8 @@ void paintClouds(Raster<Colour>& canvas) {
     }
 }
 
-// The planet's ring: an ellipse seen nearly edge on, tilted; `front` picks the half that passes
-// in front of the planet.
+// The planet's ring: an ellipse seen nearly edge on, tilted; the half below its long axis
+// passes in front of the planet.
 struct Ring {
     Vec2 centre;
     double radius;

@@ -6,6 +6,8 @@
 
 namespace assets {
 
+namespace {
+
 std::uint32_t latticeHash(std::int32_t x, std::int32_t y, std::uint32_t seed) {
     std::uint32_t h = seed * 0x9E3779B9u;
     h ^= static_cast<std::uint32_t>(x) * 0x85EBCA6Bu;
@@ -19,7 +21,7 @@ std::uint32_t latticeHash(std::int32_t x, std::int32_t y, std::uint32_t seed) {
     return h;
 }
 
-double latticeUnit(std::int32_t x, std::int32_t y, std::uint32_t seed) {
+double hashUnit(std::int32_t x, std::int32_t y, std::uint32_t seed) {
     return static_cast<double>(latticeHash(x, y, seed) >> 8) / 16777216.0;
 }
 
@@ -30,9 +32,15 @@ double valueNoise(double x, double y, std::uint32_t seed) {
     const auto iy = static_cast<std::int32_t>(fy);
     const double tx = smoothStep(0.0, 1.0, x - fx);
     const double ty = smoothStep(0.0, 1.0, y - fy);
-    const double top = mix(latticeUnit(ix, iy, seed), latticeUnit(ix + 1, iy, seed), tx);
-    const double bottom = mix(latticeUnit(ix, iy + 1, seed), latticeUnit(ix + 1, iy + 1, seed), tx);
+    const double top = mix(hashUnit(ix, iy, seed), hashUnit(ix + 1, iy, seed), tx);
+    const double bottom = mix(hashUnit(ix, iy + 1, seed), hashUnit(ix + 1, iy + 1, seed), tx);
     return mix(top, bottom, ty);
+}
+
+}  // namespace
+
+double latticeUnit(std::int32_t x, std::int32_t y, std::uint32_t seed) {
+    return hashUnit(x, y, seed);
 }
 
 double fractalNoise(double x, double y, int octaves, std::uint32_t seed) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 namespace assets {
 
@@ -76,6 +75,9 @@ std::vector<Vec2> roundCorners(const std::vector<PathPoint>& points, bool closed
 
 void StrokeShape::addPath(const std::vector<Vec2>& points, bool closed, Cap startCap, Cap endCap) {
     const std::size_t count = points.size();
+    if (count == 0) {
+        return;
+    }
     const std::size_t segments = closed ? count : count - 1;
     for (std::size_t i = 0; i < segments; ++i) {
         const Cap capA = (!closed && i == 0) ? startCap : Cap::kRound;
@@ -135,10 +137,6 @@ double StrokeShape::distance(Vec2 p) const {
         best = std::min(best, segmentDistance(segment, p));
     }
     return std::max({best, clipTop_ - p.y, p.y - clipBottom_});
-}
-
-void ShapeSet::add(const ShapeSet& other) {
-    shapes_.insert(shapes_.end(), other.shapes_.begin(), other.shapes_.end());
 }
 
 double ShapeSet::distance(Vec2 p, double reach) const {

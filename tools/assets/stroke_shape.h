@@ -2,6 +2,7 @@
 // inside, positive outside, in pixels. Letters, frames and silhouettes are all made of them.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 namespace assets {
@@ -69,7 +70,6 @@ class StrokeShape {
 class ShapeSet {
   public:
     void add(StrokeShape shape) { shapes_.push_back(std::move(shape)); }
-    void add(const ShapeSet& other);
     // The signed distance where it is below `reach`; `reach` where every shape is farther.
     double distance(Vec2 p, double reach = 8.0) const;
 
