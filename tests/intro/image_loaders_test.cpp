@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -24,8 +25,8 @@ class LoaderTest : public testing::Test {
     // A PCX file whose header is filler (the decoder must not look at it) and whose image data
     // is `data`.
     static Bytes pcxFile(const Bytes& data) {
-        Bytes file(128, 0x5A);
-        file.insert(file.end(), data.begin(), data.end());
+        Bytes file(128 + data.size(), 0x5A);
+        std::ranges::copy(data, file.begin() + 128);
         return file;
     }
 

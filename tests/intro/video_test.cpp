@@ -1,0 +1,173 @@
+// The mode search and the presenters on the virtual PC's card: what the monitor shows, decoded
+// from video memory, for every menu choice.
+#include "video.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+#include "frame_buffer.h"
+#include "host.h"
+#include "machine.h"
+#include "settings.h"
+
+namespace intro {
+namespace {
+
+std::unique_ptr<pc::Machine> makeMachine(pc::CardProfile card) {
+    pc::Settings settings;
+    settings.clock = pc::ClockKind::virtual_;
+    settings.card = card;
+    return std::make_unique<pc::Machine>(settings, pc::makeHeadlessHost(),
+                                         pc::Machine::TerminalInput::never);
+}
+
+// ---- Mode search -------------------------------------------------------------------------
+
+struct SearchCase {
+    pc::CardProfile card;
+    int width;
+    int height;
+    int depth;
+    int mode;
+};
+
+class ModeSearchTest : public testing::TestWithParam<SearchCase> {};
+
+TEST_P(ModeSearchTest, FindsTheFirstModeOfThatResolutionAndDepth) {
+    const SearchCase& c = GetParam();
+    const auto machine = makeMachine(c.card);
+    setupVideoMode(0);  // reads the controller information, sets nothing
+    EXPECT_EQ(findVbeMode(c.width, c.height, c.depth), c.mode)
+        << c.width << "x" << c.height << "x" << c.depth;
+    releaseVideoMemory();
+}
+
+using enum pc::CardProfile;
+INSTANTIATE_TEST_SUITE_P(
+    Cards, ModeSearchTest,
+    testing::Values(
+        // Depth 16 is the sum of the mask sizes: the 5:5:5 mode listed first is passed over.
+        SearchCase{vbe, 320, 200, 16, 0x10E}, SearchCase{vbe, 320, 200, 15, 0x10D},
+        // Other depths are BitsPerPixel: 24 and 32 bits have the same masks.
+        SearchCase{vbe, 320, 200, 32, 0x121}, SearchCase{vbe, 320, 200, 24, 0x10F},
+        SearchCase{vbe, 640, 400, 32, 0x125}, SearchCase{vbe, 640, 400, 16, 0x123},
+        SearchCase{vbe, 640, 480, 8, 0x101}, SearchCase{vbe, 800, 600, 32, -1},
+        SearchCase{vbe555, 320, 200, 16, -1}, SearchCase{vbe555, 320, 200, 15, 0x10D},
+        SearchCase{vbe555, 320, 200, 32, -1}, SearchCase{vbeNo32, 640, 400, 32, -1},
+        SearchCase{vbeNo32, 640, 400, 24, 0x124}, SearchCase{vbe16, 320, 200, 16, 0x10E},
+        SearchCase{vbeNoLfb, 320, 200, 32, 0x121}, SearchCase{vbeEmpty, 320, 200, 32, -1},
+        SearchCase{vbeEmpty, 320, 200, 8, -1}, SearchCase{vga, 320, 200, 32, -1},
+        SearchCase{vga, 320, 200, 8, -1}));
+
+TEST(VideoModeTest, ChoicesOutsideTheMenuSetNothing) {
+    const auto machine = makeMachine(vbe);
+    for (const int choice : {0, 6, -1, 27}) {
+        EXPECT_FALSE(setupVideoMode(choice)) << choice;
+        EXPECT_TRUE(frameBuffer().empty());
+        EXPECT_EQ(machine->screen().width, 0) << "still text mode";
+    }
+    releaseVideoMemory();
+}
+
+// ---- Presenters --------------------------------------------------------------------------
+
+// How one choice's screen shows a FrameBuffer pixel: its size, the largest difference allowed per
+// channel, and whether it shows greys.
+struct PresenterCase {
+    int choice;
+    int width;
+    int height;
+    int redGreenBlueError[3];
+    bool grey;
+};
+
+class PresenterTest : public testing::TestWithParam<PresenterCase> {
+  protected:
+    void SetUp() override {
+        machine_ = makeMachine(vbe);
+        ASSERT_TRUE(setupVideoMode(GetParam().choice));
+    }
+    void TearDown() override {
+        restoreTextMode();
+        releaseVideoMemory();
+        freeFrameBuffer();
+    }
+
+    static int channel(std::uint32_t pixel, int shift) {
+        return static_cast<int>(pixel >> shift & 0xFF);
+    }
+
+    // A 6-bit DAC value as the monitor shows it: its top bits repeated below it.
+    static int dacLevel(int value) { return value << 2 | value >> 4; }
+
+    void expectShown(const char* what) {
+        const PresenterCase& c = GetParam();
+        const pc::Picture screen = machine_->screen();
+        ASSERT_EQ(screen.width, c.width);
+        ASSERT_EQ(screen.height, c.height);
+        const int scale = c.width / kScreenWidth;
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                const Pixel drawn = frameBuffer()[y / scale * kScreenWidth + x / scale];
+                const std::uint32_t shown = screen.at(x, y);
+                for (int i = 0; i < 3; ++i) {
+                    const int shift = 16 - 8 * i;
+                    const int expected =
+                        c.grey
+                            ? dacLevel(
+                                  (channel(drawn, 0) + channel(drawn, 8) + channel(drawn, 16)) >> 4)
+                            : channel(drawn, shift);
+                    ASSERT_LE(std::abs(channel(shown, shift) - expected), c.redGreenBlueError[i])
+                        << what << ": channel " << i << " at (" << x << ", " << y << "), drawn "
+                        << std::hex << drawn << ", shown " << shown;
+                }
+            }
+        }
+    }
+
+    std::unique_ptr<pc::Machine> machine_;
+};
+
+TEST_P(PresenterTest, ShowsTheFrameBufferInTheModesFormat) {
+    const std::span<Pixel> frame = frameBuffer();
+    for (std::size_t i = 0; i < frame.size(); ++i) {
+        frame[i] = static_cast<Pixel>(i * 2654435761u >> 8) | 0xFF000000;  // byte 3 is no colour
+    }
+    frame[0] = 0;
+    frame[1] = 0xFFFFFF;
+    presentFrame();
+    expectShown("pattern");
+
+    std::ranges::fill(frame, Pixel{0xFFFFFFFF});  // the white flash
+    presentFrame();
+    expectShown("white");
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, PresenterTest,
+                         testing::Values(PresenterCase{1, 320, 200, {0, 0, 0}, false},
+                                         // 5:6:5 keeps the top 5, 6 and 5 bits of each channel.
+                                         PresenterCase{2, 320, 200, {7, 3, 7}, false},
+                                         PresenterCase{3, 640, 400, {0, 0, 0}, false},
+                                         PresenterCase{4, 640, 400, {7, 3, 7}, false},
+                                         PresenterCase{5, 320, 200, {0, 0, 0}, true}),
+                         [](const testing::TestParamInfo<PresenterCase>& info) {
+                             return "Choice" + std::to_string(info.param.choice);
+                         });
+
+TEST(GreyPresenterTest, WhiteIsIndex47) {
+    const auto machine = makeMachine(vga);
+    ASSERT_TRUE(setupVideoMode(5));
+    std::ranges::fill(frameBuffer(), Pixel{0xFFFFFFFF});
+    presentFrame();
+    EXPECT_EQ(machine->screen().at(100, 100), 0xBEBEBEu) << "DAC 47 = 47 << 2 | 47 >> 4 = 190";
+    restoreTextMode();
+    EXPECT_EQ(machine->screen().width, 0);
+    releaseVideoMemory();
+    freeFrameBuffer();
+}
+
+}  // namespace
+}  // namespace intro
