@@ -1,5 +1,7 @@
 #include "lettering.h"
 
+#include <algorithm>
+
 #include "stable_math.h"
 
 namespace assets {
@@ -46,22 +48,22 @@ GreyLayer chromeLetters(int width, int height, const ShapeSet& shapes, const Let
     GreyLayer layer{Raster<double>(width, height), Raster<double>(width, height)};
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const double aFace = face.at(x, y);
-            const double aRim = rim.at(x, y);
-            const double aShadow = shadow.at(x, y);
-            double grey = kShadowGrey * aShadow;
-            double alpha = aShadow;
-            grey = kRimGrey * aRim + (1.0 - aRim) * grey;
-            alpha = aRim + (1.0 - aRim) * alpha;
-            if (aFace > 0.0) {
+            double grey = 0.0;
+            double alpha = 0.0;
+            // Each part goes over the ones below it: shadow, rim, face.
+            const auto over = [&](double partGrey, double share) {
+                grey = partGrey * share + (1.0 - share) * grey;
+                alpha = share + (1.0 - share) * alpha;
+            };
+            over(kShadowGrey, shadow.at(x, y));
+            over(kRimGrey, rim.at(x, y));
+            if (face.at(x, y) > 0.0) {
                 const Vec2 p{x + 0.5, y + 0.5};
                 const double t = clampUnit((p.y - finish.top) / (finish.bottom - finish.top));
                 const double depth = -shapes.distance(p);
-                double faceGrey = chromeGrey(t) + bevelLight(shapes, p, depth, finish.bevelWidth);
-                faceGrey =
-                    faceGrey < kDarkestFace ? kDarkestFace : (faceGrey > 255.0 ? 255.0 : faceGrey);
-                grey = faceGrey * aFace + (1.0 - aFace) * grey;
-                alpha = aFace + (1.0 - aFace) * alpha;
+                const double faceGrey =
+                    chromeGrey(t) + bevelLight(shapes, p, depth, finish.bevelWidth);
+                over(std::clamp(faceGrey, kDarkestFace, 255.0), face.at(x, y));
             }
             layer.grey.at(x, y) = grey;
             layer.alpha.at(x, y) = alpha;
