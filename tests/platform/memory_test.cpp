@@ -1,9 +1,7 @@
 // Conventional memory through DPMI 0100h/0101h, and what the address space lets a program touch.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <set>
-#include <string>
 #include <vector>
 
 #include "address_space.h"
@@ -79,6 +77,7 @@ TEST(DosMemoryBlocks, ManySmallBlocksUntilFullEachWithItsOwnSelector) {
 
 // The regions of the address space: what is mapped, and the fault for what is not.
 struct AddressCase {
+    const char* name;
     std::uint32_t address;
     std::size_t length;
     bool mapped;
@@ -92,21 +91,16 @@ TEST_P(AddressRegions, MappedOrNot) {
               GetParam().mapped);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Regions, AddressRegions,
-    ::testing::Values(AddressCase{0x00000, 0xA0000, true},  // all of conventional memory
-                      AddressCase{0x9FFFF, 2, false},       // crosses into the window
-                      AddressCase{0xA0000, 0x10000, true},  // the window
-                      AddressCase{0xB8000, 1, false},       // no text buffer in this PC
-                      AddressCase{0xC0000, 0x8000, true},   // video BIOS ROM
-                      AddressCase{0xC8000, 1, false},       // nothing above it
-                      AddressCase{0xE0000000, 1, false},    // the frame buffer, not yet mapped
-                      AddressCase{0xFFFFFFFF, 2, false}),   // wraps around 4 GB
-    [](const auto& info) {
-        char name[32];
-        std::snprintf(name, sizeof name, "at%08X_%zu", info.param.address, info.param.length);
-        return std::string(name);
-    });
+INSTANTIATE_TEST_SUITE_P(Regions, AddressRegions,
+                         ::testing::Values(AddressCase{"conventional", 0x00000, 0xA0000, true},
+                                           AddressCase{"acrossIntoWindow", 0x9FFFF, 2, false},
+                                           AddressCase{"window", 0xA0000, 0x10000, true},
+                                           AddressCase{"noTextBuffer", 0xB8000, 1, false},
+                                           AddressCase{"videoRom", 0xC0000, 0x8000, true},
+                                           AddressCase{"aboveVideoRom", 0xC8000, 1, false},
+                                           AddressCase{"frameBufferUnmapped", 0xE0000000, 1, false},
+                                           AddressCase{"around4GB", 0xFFFFFFFF, 2, false}),
+                         caseName<AddressCase>);
 
 TEST(AddressRegions, UnmappedAccessIsAGeneralProtectionFault) {
     VirtualPc pc;

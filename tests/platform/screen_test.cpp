@@ -3,7 +3,6 @@
 // format, mode 13h with its DAC, and text mode.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -114,6 +113,16 @@ TEST(DisplayStart, SetAndGetMoveTheScreen) {
     EXPECT_EQ(pc.machine.screen().at(0, 0), 0x0000FFu);
 }
 
+TEST(DisplayStart, ScanOutWrapsAtTheEndOfVideoMemory) {
+    VirtualPc pc;
+    EXPECT_EQ(status(video(0x4F02, 0x4121)), kVbeOk);
+    const std::uint32_t linear = mapFrameBuffer();
+    poke(linear, {0x00, 0xFF, 0x00, 0x00});
+    // Line 3276 starts 1024 bytes before the end of the 4 MB: its pixel 256 is byte 0.
+    EXPECT_EQ(status(realModeVideo(0x4F07, 0x0000, 0, 3276)), kVbeOk);
+    EXPECT_EQ(pc.machine.screen().at(256, 0), 0x00FF00u);
+}
+
 TEST(ScanLineLength, PixelsAndBytesSetTheLineTheMonitorFollows) {
     VirtualPc pc;
     EXPECT_EQ(status(video(0x4F02, 0x010E)), kVbeOk);  // 320x200 5:6:5
@@ -136,6 +145,7 @@ TEST(ScanLineLength, PixelsAndBytesSetTheLineTheMonitorFollows) {
 
 // One pixel value per format and the colour the monitor shows for it.
 struct PixelCase {
+    const char* name;
     std::uint16_t mode;
     std::vector<std::uint8_t> bytes;
     std::uint32_t rgb;
@@ -154,18 +164,15 @@ TEST_P(PixelFormat, DecodesThroughTheModesMasks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, PixelFormat,
-    ::testing::Values(PixelCase{0x10D, {0xFF, 0x7F}, 0xFFFFFFu},        // 5:5:5 white
-                      PixelCase{0x10D, {0x01, 0x33}, 0x63C608u},        // 5:5:5 3301h
-                      PixelCase{0x10E, {0x10, 0x84}, 0x848284u},        // 5:6:5 mid grey
-                      PixelCase{0x10E, {0x21, 0x66}, 0x63C708u},        // 5:6:5 6621h
-                      PixelCase{0x10F, {0x0A, 0xC8, 0x64}, 0x64C80Au},  // 24 bits: B, G, R
-                      PixelCase{0x121, {0x0A, 0xC8, 0x64, 0xEE}, 0x64C80Au},
-                      PixelCase{0x120, {0x28}, 0xFF0000u}),  // default palette: 28h red
-    [](const auto& info) {
-        char name[32];
-        std::snprintf(name, sizeof name, "mode%03X_%06X", info.param.mode, info.param.rgb);
-        return std::string(name);
-    });
+    ::testing::Values(PixelCase{"white555", 0x10D, {0xFF, 0x7F}, 0xFFFFFFu},
+                      PixelCase{"mixed555", 0x10D, {0x01, 0x33}, 0x63C608u},
+                      PixelCase{"grey565", 0x10E, {0x10, 0x84}, 0x848284u},
+                      PixelCase{"mixed565", 0x10E, {0x21, 0x66}, 0x63C708u},
+                      PixelCase{"blueGreenRed24", 0x10F, {0x0A, 0xC8, 0x64}, 0x64C80Au},
+                      PixelCase{
+                          "reservedByteIgnored32", 0x121, {0x0A, 0xC8, 0x64, 0xEE}, 0x64C80Au},
+                      PixelCase{"defaultPaletteRed8", 0x120, {0x28}, 0xFF0000u}),
+    caseName<PixelCase>);
 
 TEST(Mode13h, BiosDacCallAndPortsSetThePalette) {
     VirtualPc pc;

@@ -80,6 +80,35 @@ TEST(VbeController, BlockCarriesSignatureVersionMemoryAndModeList) {
     EXPECT_EQ(modeList(controller).size(), 15u);
 }
 
+TEST(VbeController, WithoutVbe2SignatureOnlyTheFirst256BytesAreWritten) {
+    VirtualPc pc;
+    const DosMemoryBlock block = dosBlock(512);
+    std::uint8_t* at = flatPointer(block.segment * 16u, 512);
+    std::memset(at, 0xEE, 512);
+    EXPECT_EQ(realModeVideo(0x4F00, 0, 0, 0, block.segment).eax & 0xFFFF, 0x004Fu);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(at), 4), "VESA");
+    EXPECT_EQ(read16(block.segment * 16u + 4), 0x0200);
+    EXPECT_EQ(at[255], 0x00);
+    EXPECT_EQ(at[256], 0xEE);
+    EXPECT_EQ(at[511], 0xEE);
+}
+
+TEST(VbeController, PlainVgaCardHasNoVbeButMode13h) {
+    VirtualPc pc(virtualSettings(CardProfile::vga));
+    const DosMemoryBlock block = dosBlock(512);
+    EXPECT_NE(realModeVideo(0x4F00, 0, 0, 0, block.segment).eax & 0xFFFF, 0x004Fu);
+    EXPECT_NE(realModeVideo(0x4F02, 0x010E).eax & 0xFFFF, 0x004Fu);
+    EXPECT_EQ(pc.machine.screen().width, 0);
+    video(0x0013);
+    EXPECT_EQ(pc.machine.screen().width, 320);
+}
+
+TEST(VbeMode, UnknownModeHasNoBlock) {
+    VirtualPc pc;
+    const DosMemoryBlock block = dosBlock(256);
+    EXPECT_EQ(realModeVideo(0x4F01, 0, 0x0102, 0, block.segment).eax & 0xFFFF, 0x014Fu);
+}
+
 // What each card profile offers: mode number, size, depth, mask layout (red, green, blue size
 // and position) and whether the mode has a linear frame buffer.
 struct ProfileCase {
@@ -149,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
             "only555", CardProfile::vbe555, {0x120, 0x10D, 0x100, 0x122, 0x101, 0x110}, true},
         ProfileCase{"nolfb", CardProfile::vbeNoLfb, kAllModes, false},
         ProfileCase{"empty", CardProfile::vbeEmpty, {}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName<ProfileCase>);
 
 }  // namespace
 }  // namespace pc

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "dos.h"
@@ -64,6 +65,12 @@ class VirtualPc {
     std::shared_ptr<RecordingHost::Record> record;
     Machine machine;
 };
+
+// Names parameterised cases by their `name` field.
+template <typename Case>
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+    return info.param.name;
+}
 
 // A real-mode int 10h through DPMI 0300h, as the programs make their VBE calls.
 inline VbeRegisters realModeVideo(std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0,
