@@ -75,6 +75,14 @@ std::vector<double> cymbal(double seconds, double decaySeconds, double metalShar
     return signal;
 }
 
+// The cymbal with its last tenth faded out.
+std::vector<std::int16_t> cymbalFrames(double seconds, double decaySeconds, double metalShare,
+                                       std::uint32_t seed) {
+    std::vector<double> signal = cymbal(seconds, decaySeconds, metalShare, seed);
+    synth::fadeOut(signal, static_cast<int>(signal.size() / 10));
+    return synth::toFrames(signal);
+}
+
 }  // namespace
 
 std::vector<std::int16_t> kick() {
@@ -121,21 +129,15 @@ std::vector<std::int16_t> snare() {
 }
 
 std::vector<std::int16_t> closedHat() {
-    std::vector<double> signal = cymbal(0.09, 0.018, 0.5, 0x3c4d5u);
-    synth::fadeOut(signal, 128);
-    return synth::toFrames(signal);
+    return cymbalFrames(0.09, 0.018, 0.5, 0x3c4d5u);
 }
 
 std::vector<std::int16_t> openHat() {
-    std::vector<double> signal = cymbal(0.5, 0.15, 0.55, 0x7e1f3u);
-    synth::fadeOut(signal, 1024);
-    return synth::toFrames(signal);
+    return cymbalFrames(0.5, 0.15, 0.55, 0x7e1f3u);
 }
 
 std::vector<std::int16_t> crash() {
-    std::vector<double> signal = cymbal(2.2, 0.6, 0.35, 0x2d9a4u);
-    synth::fadeOut(signal, 8192);
-    return synth::toFrames(signal);
+    return cymbalFrames(2.2, 0.6, 0.35, 0x2d9a4u);
 }
 
 std::vector<std::int16_t> riser() {

@@ -1,5 +1,6 @@
 // The module "mordune.xm": the song's sections in playing order, with our instruments.
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "asset_list.h"
@@ -26,8 +27,23 @@ enum Section : std::uint8_t {
     kBuild,
 };
 
+// tessel4 starts at the first chorus and plays them all in its 35 seconds.
+constexpr Section kChoruses[] = {kChorusRise, kChorusAnswer, kChorusRiseVaried,
+                                 kChorusAnswerVaried};
+
 // The still pictures sit on the verses; the song loops back there, not to the intro.
 constexpr int kRestartPosition = 2;
+
+std::vector<std::uint8_t> songOrder() {
+    std::vector<std::uint8_t> orders = {kIntro, kTunnel, kVerse, kVerseMelody};
+    const auto choruses = [&orders] {
+        orders.insert(orders.end(), std::begin(kChoruses), std::end(kChoruses));
+    };
+    choruses();
+    orders.insert(orders.end(), {kBreakdown, kBuild});
+    choruses();
+    return orders;
+}
 
 }  // namespace
 
@@ -44,20 +60,7 @@ std::vector<std::uint8_t> composeModule() {
                        sections::chorusRise(false), sections::chorusAnswer(false),
                        sections::chorusRise(true),  sections::chorusAnswer(true),
                        sections::breakdown(),       sections::build()};
-    module.orders = {kIntro,
-                     kTunnel,
-                     kVerse,
-                     kVerseMelody,
-                     kChorusRise,
-                     kChorusAnswer,
-                     kChorusRiseVaried,
-                     kChorusAnswerVaried,
-                     kBreakdown,
-                     kBuild,
-                     kChorusRise,
-                     kChorusAnswer,
-                     kChorusRiseVaried,
-                     kChorusAnswerVaried};
+    module.orders = songOrder();
     module.instruments = buildInstruments();
     return writeXm(module);
 }

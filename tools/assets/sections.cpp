@@ -17,18 +17,19 @@ constexpr int kEchoRows = 3;
 
 constexpr std::uint8_t kC4 = noteNumber("C-4");  // drums and stabs play as recorded
 
-constexpr Chord kDm = {
-    noteNumber("D-2"), {noteNumber("D-4"), noteNumber("F-4"), noteNumber("A-4")}, 0x37};
-constexpr Chord kBb = {
-    noteNumber("A#1"), {noteNumber("D-4"), noteNumber("F-4"), noteNumber("A#4")}, 0x47};
-constexpr Chord kGm = {
-    noteNumber("G-1"), {noteNumber("D-4"), noteNumber("G-4"), noteNumber("A#4")}, 0x37};
-constexpr Chord kA = {
-    noteNumber("A-1"), {noteNumber("C#4"), noteNumber("E-4"), noteNumber("A-4")}, 0x47};
-constexpr Chord kF = {
-    noteNumber("F-1"), {noteNumber("C-4"), noteNumber("F-4"), noteNumber("A-4")}, 0x47};
-constexpr Chord kC = {
-    noteNumber("C-2"), {noteNumber("C-4"), noteNumber("E-4"), noteNumber("G-4")}, 0x47};
+constexpr Chord chord(const char* bass, const char* low, const char* middle, const char* high,
+                      std::uint8_t arpeggio) {
+    return {noteNumber(bass), {noteNumber(low), noteNumber(middle), noteNumber(high)}, arpeggio};
+}
+
+constexpr std::uint8_t kMinor = 0x37;
+constexpr std::uint8_t kMajor = 0x47;
+constexpr Chord kDm = chord("D-2", "D-4", "F-4", "A-4", kMinor);
+constexpr Chord kBb = chord("A#1", "D-4", "F-4", "A#4", kMajor);
+constexpr Chord kGm = chord("G-1", "D-4", "G-4", "A#4", kMinor);
+constexpr Chord kA = chord("A-1", "C#4", "E-4", "A-4", kMajor);
+constexpr Chord kF = chord("F-1", "C-4", "F-4", "A-4", kMajor);
+constexpr Chord kC = chord("C-2", "C-4", "E-4", "G-4", kMajor);
 
 using Progression = std::array<Chord, 4>;
 constexpr Progression kVerseChords = {kDm, kBb, kGm, kA};
