@@ -30,7 +30,9 @@
 //
 // Waits. A blocking console read and HLT are waits (waitUntil): on the virtual clock time jumps
 // to the next moment anything can happen; on the real clock the machine sleeps in short slices
-// while it keeps taking input. A wait that nothing could ever end becomes a quit request.
+// while it keeps taking input. A wait that nothing could ever end (no deadline, no scripted key,
+// no quit time, no terminal, and no window because there is none or the screen is in text mode)
+// becomes a quit request.
 //
 // Quit. A closed window, Ctrl+C or the DEMO_QUIT_AFTER time set a quit request: from then on
 // port 60h reads 01h (Esc pressed) and the console always has an Esc waiting, so every program
@@ -269,7 +271,10 @@ void Machine::waitUntil(const std::function<bool()>& done,
                 next = event;
             }
         }
-        const bool personCanType = parts.terminalTypes() || parts.host->showsPictures();
+        // The window is open only while a graphics mode is shown.
+        const bool windowOpen =
+            parts.host->showsPictures() && parts.card.display() != VideoCard::Display::text;
+        const bool personCanType = parts.terminalTypes() || windowOpen;
         if (!next && !personCanType) {
             parts.quit = true;
             return;

@@ -69,7 +69,7 @@ class Machine {
     // `deadlineNanoseconds`, or on a quit request, meanwhile taking keys from every source.
     // The virtual clock jumps to the next moment something can happen (the deadline, a
     // scripted key, the quit time); the real clock sleeps. When nothing can ever end the wait
-    // (no deadline, no terminal, no window, no scripted key left) it requests quit instead.
+    // (no deadline, no terminal, no open window, no scripted key left) it requests quit instead.
     void waitUntil(const std::function<bool()>& done,
                    std::optional<std::int64_t> deadlineNanoseconds);
 

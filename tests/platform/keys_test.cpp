@@ -106,8 +106,15 @@ TEST(QuitRequest, QuitAfterEndsAConsoleLoopAndABlockingRead) {
     EXPECT_EQ(dosReadKey(), 27);
 }
 
+void setMode13() {
+    Registers mode13;
+    mode13.eax = 0x0013;
+    interrupt10(mode13);
+}
+
 TEST(WindowKeys, ReachConsoleAndPort60AndClosingQuits) {
     VirtualPc pc(virtualSettings(), /*window=*/true);
+    setMode13();  // the window opens with a graphics mode
     pc.record->keysToPress.push_back('q');
     EXPECT_EQ(inPort(0x60), RecordingHost::kKeyCode);
     EXPECT_EQ(inPort(0x60), RecordingHost::kKeyCode | 0x80);
@@ -118,11 +125,15 @@ TEST(WindowKeys, ReachConsoleAndPort60AndClosingQuits) {
     EXPECT_EQ(inPort(0x60), Keyboard::kEscMakeCode);
 }
 
+TEST(WindowKeys, InTextModeThereIsNoWindowToTypeInto) {
+    VirtualPc pc(virtualSettings(), /*window=*/true);
+    EXPECT_EQ(dosReadKey(), 27) << "nothing can end the read: quit instead of hanging";
+    EXPECT_TRUE(pc.machine.quitRequested());
+}
+
 TEST(WindowKeys, EveryFrameIsPresentedToAWindow) {
     VirtualPc pc(virtualSettings(), /*window=*/true);
-    Registers mode13;
-    mode13.eax = 0x0013;
-    interrupt10(mode13);
+    setMode13();
     flatPointer(0xA0000, 1)[0] = 0x0F;  // white in the default palette
     inPort(0x60);
     dosKeyWaiting();

@@ -1,6 +1,8 @@
 // Conventional memory through DPMI 0100h/0101h, and what the address space lets a program touch.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <set>
 #include <vector>
 
@@ -82,6 +84,10 @@ struct AddressCase {
     std::size_t length;
     bool mapped;
 };
+
+void PrintTo(const AddressCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AddressRegions : public ::testing::TestWithParam<AddressCase> {};
 

@@ -3,6 +3,8 @@
 // format, mode 13h with its DAC, and text mode.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -150,6 +152,10 @@ struct PixelCase {
     std::vector<std::uint8_t> bytes;
     std::uint32_t rgb;
 };
+
+void PrintTo(const PixelCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PixelFormat : public ::testing::TestWithParam<PixelCase> {};
 

@@ -2,6 +2,8 @@
 // list behind its converted far pointer, and the mode blocks of every card profile.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -117,6 +119,10 @@ struct ProfileCase {
     std::vector<std::uint16_t> modes;
     bool linear;
 };
+
+void PrintTo(const ProfileCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const std::vector<std::uint16_t> kAllModes = {0x120, 0x10D, 0x10E, 0x10F, 0x121,
                                               0x100, 0x122, 0x123, 0x124, 0x125,
