@@ -1,0 +1,157 @@
+// The real clock: the song follows host time whatever the audio device does. These tests sleep
+// for about half a second each and allow generous margins: they check behaviour, not speed.
+#include "realtime_output.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "module_player.h"
+#include "sound_fixtures.h"
+#include "sound_kit.h"
+#include "xm_builder.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr double kRowSeconds = 0.12;  // order 0 of the example song
+
+// A device that calls for periods on its own thread: `periodGap` apart, or never.
+class FakeDevice final : public pc::AudioDevice {
+  public:
+    FakeDevice(pc::AudioFill fill, std::optional<std::chrono::microseconds> periodGap)
+        : fill_(std::move(fill)), gap_(periodGap) {}
+    ~FakeDevice() override {
+        stop_ = true;
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+    int sampleRate() const override { return 48000; }
+    std::int64_t periodFrames() const override { return 512; }
+    int queuedPeriods() const override { return 2; }
+    void start() override {
+        if (!gap_) {
+            return;
+        }
+        thread_ = std::thread([this] {
+            std::vector<std::int16_t> buffer(2 * 512);
+            while (!stop_) {
+                fill_(buffer.data(), 512);
+                std::this_thread::sleep_for(*gap_);
+            }
+        });
+    }
+
+  private:
+    pc::AudioFill fill_;
+    std::optional<std::chrono::microseconds> gap_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+pc::AudioDeviceOpener fakeDevice(std::optional<std::chrono::microseconds> periodGap) {
+    return [periodGap](pc::AudioFill fill) {
+        return std::make_unique<FakeDevice>(std::move(fill), periodGap);
+    };
+}
+
+struct Playing {
+    std::unique_ptr<pc::ModulePlayer> player =
+        pc::ModulePlayer::fromBytes(soundtest::writeXm(soundtest::exampleSong()));
+    pc::SoundMixer mixer{48000};
+    Playing() { mixer.attach(player.get()); }
+};
+
+// The row heard after `seconds` of real time, with the output made by `openDevice`.
+int rowHeardAfter(std::chrono::milliseconds wait, const pc::AudioDeviceOpener& openDevice,
+                  bool* playsOnDevice = nullptr) {
+    Playing playing;
+    pc::RealTimeOutput output(playing.mixer, nullptr, openDevice);
+    std::this_thread::sleep_for(wait);
+    if (playsOnDevice != nullptr) {
+        *playsOnDevice = output.playsOnDevice();
+    }
+    return playing.mixer.positionHeard(output.framesHeard()).row;
+}
+
+TEST(RealTimeOutput, WithoutDeviceTheSongAdvancesInRealTime) {
+    const int row = rowHeardAfter(600ms, nullptr);
+    EXPECT_GE(row, 3);  // 0.6 s is row 5
+    EXPECT_LE(row, 7);
+}
+
+TEST(RealTimeOutput, DeviceThatStopsCallingIsGivenUp) {
+    bool onDevice = true;
+    const int row = rowHeardAfter(900ms, fakeDevice(std::nullopt), &onDevice);
+    EXPECT_FALSE(onDevice);
+    EXPECT_GE(row, 5);  // 0.9 s is row 7
+    EXPECT_LE(row, 9);
+}
+
+TEST(RealTimeOutput, DeviceThatPullsTooFastDoesNotRunTheSongAhead) {
+    bool onDevice = false;
+    const int row = rowHeardAfter(600ms, fakeDevice(std::chrono::microseconds(50)), &onDevice);
+    EXPECT_TRUE(onDevice);
+    // At most the margin for a device's own buffering (0.25 s and four periods) ahead.
+    EXPECT_GE(row, 3);
+    EXPECT_LE(row, static_cast<int>((0.6 + 0.25 + 4 * 512 / 48000.0) / kRowSeconds) + 1);
+}
+
+class RealClockKit : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder_.writeFile("song.xm", soundtest::writeXm(soundtest::exampleSong()));
+    }
+    void TearDown() override { pc::soundClose(); }
+
+    // Starts the kit on a real-clock PC and plays the example song.
+    pc::PlayHandle play(pc::AudioKind audio) {
+        machine_ = soundtest::realMachine(audio);
+        pc::soundStartup();
+        pc::soundSetupScreen();  // no terminal: the automatic choice
+        initialised_ = pc::soundInitOutput();
+        return pc::soundPlayModule(pc::soundLoadModule("song.xm"), true);
+    }
+
+    soundtest::ScratchFolder folder_;
+    std::unique_ptr<pc::Machine> machine_;
+    bool initialised_ = false;
+};
+
+std::atomic<int> realTicks{0};
+void countRealTick() {
+    ++realTicks;
+}
+
+TEST_F(RealClockKit, NoAudioPlaysSilentlyInRealTimeWithTicks) {
+    const pc::PlayHandle handle = play(pc::AudioKind::none);
+    realTicks = 0;
+    ASSERT_TRUE(pc::soundSetTickCallbacks(70000, false, countRealTick, nullptr, nullptr));
+    std::this_thread::sleep_for(600ms);
+    pc::PlayStatus status;
+    ASSERT_TRUE(pc::soundGetPlayStatus(handle, status));
+    EXPECT_TRUE(initialised_);
+    EXPECT_GE(status.row, 3);
+    EXPECT_LE(status.row, 7);
+    EXPECT_GE(realTicks, 30);  // 42 due
+    EXPECT_LE(realTicks, 50);
+}
+
+TEST_F(RealClockKit, SdlDummyDriverPlaysInRealTime) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const pc::PlayHandle handle = play(pc::AudioKind::automatic);
+    ::unsetenv("SDL_AUDIODRIVER");
+    std::this_thread::sleep_for(600ms);
+    pc::PlayStatus status;
+    ASSERT_TRUE(pc::soundGetPlayStatus(handle, status));
+    EXPECT_TRUE(initialised_);
+    EXPECT_GE(status.row, 3);
+    EXPECT_LE(status.row, 7);
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+#include "sound_fixtures.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <libopenmpt/libopenmpt.hpp>
+#include <map>
+#include <sstream>
+
+#include "clock.h"
+#include "sound_mixer.h"
+
+namespace soundtest {
+
+struct Reference::Impl {
+    std::ostringstream log;
+    openmpt::module module;
+    explicit Impl(const std::vector<std::uint8_t>& bytes)
+        : module(bytes.data(), bytes.size(), log,
+                 std::map<std::string, std::string>{{"seek.sync_samples", "1"}, {"dither", "0"}}) {}
+};
+
+Reference::Reference(const std::vector<std::uint8_t>& bytes)
+    : impl_(std::make_unique<Impl>(bytes)) {
+    impl_->module.set_repeat_count(-1);
+    impl_->module.set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH,
+                                   pc::ModulePlayer::kInterpolationFilterLength);
+    impl_->module.set_render_param(openmpt::module::RENDER_STEREOSEPARATION_PERCENT,
+                                   pc::ModulePlayer::kStereoSeparationPercent);
+}
+
+Reference::~Reference() = default;
+
+void Reference::setOrder(int order) {
+    impl_->module.set_position_order_row(order, 0);
+}
+
+std::vector<std::int16_t> Reference::render(std::size_t frames) {
+    constexpr std::size_t kPiece = pc::SoundMixer::kPieceFrames;
+    EXPECT_EQ(frames % kPiece, 0u);
+    std::vector<std::int16_t> samples(2 * frames);
+    for (std::size_t done = 0; done < frames; done += kPiece) {
+        impl_->module.read_interleaved_stereo(48000, kPiece, samples.data() + 2 * done);
+    }
+    rendered_ += static_cast<std::int64_t>(frames);
+    return samples;
+}
+
+pc::SongPosition Reference::positionAfter(std::int64_t frames) {
+    constexpr auto kPiece = static_cast<std::int64_t>(pc::SoundMixer::kPieceFrames);
+    if (frames / kPiece > rendered_ / kPiece) {
+        render(static_cast<std::size_t>(frames / kPiece * kPiece - rendered_));
+    }
+    return {impl_->module.get_current_order(), impl_->module.get_current_pattern(),
+            impl_->module.get_current_row()};
+}
+
+ScratchFolder::ScratchFolder() : previous_(std::filesystem::current_path()) {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    // Parameterised tests have a '/' in their names; two builds may run the tests at once.
+    std::string name = "sound_test_" + std::string(test->test_suite_name()) + "_" + test->name() +
+                       "_" + std::to_string(getpid());
+    std::replace(name.begin(), name.end(), '/', '_');
+    path_ = std::filesystem::temp_directory_path() / name;
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+    std::filesystem::current_path(path_);
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(path_);
+}
+
+void ScratchFolder::writeFile(const std::string& name,
+                              const std::vector<std::uint8_t>& bytes) const {
+    std::ofstream file(path_ / name, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
+std::unique_ptr<pc::Machine> virtualMachine(const std::string& captureFolder) {
+    pc::Settings settings;
+    settings.clock = pc::ClockKind::virtual_;
+    settings.captureFolder = captureFolder;
+    return std::make_unique<pc::Machine>(settings, pc::makeHeadlessHost(),
+                                         pc::Machine::TerminalInput::never);
+}
+
+std::unique_ptr<pc::Machine> realMachine(pc::AudioKind audio) {
+    pc::Settings settings;
+    settings.audio = audio;
+    return std::make_unique<pc::Machine>(settings, pc::makeHeadlessHost(),
+                                         pc::Machine::TerminalInput::never);
+}
+
+void runFramesUntil(pc::Machine& machine, double seconds) {
+    const auto end = static_cast<std::int64_t>(seconds * 1e9);
+    while (machine.clock().nowNanoseconds() < end) {
+        machine.frameBoundary();
+    }
+}
+
+std::vector<std::int16_t> readWavSamples(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    constexpr std::size_t kHeaderBytes = 44;
+    if (bytes.size() < kHeaderBytes) {
+        return {};
+    }
+    std::vector<std::int16_t> samples((bytes.size() - kHeaderBytes) / 2);
+    std::memcpy(samples.data(), bytes.data() + kHeaderBytes, samples.size() * 2);
+    return samples;
+}
+
+std::optional<std::vector<std::uint8_t>> realModule() {
+    const char* dataDir = std::getenv("DEMO_DATA_DIR");
+    std::ifstream file(std::filesystem::path(dataDir ? dataDir : ".") / "mordune.xm",
+                       std::ios::binary);
+    if (!file) {
+        return std::nullopt;
+    }
+    return std::vector<std::uint8_t>{std::istreambuf_iterator<char>(file),
+                                     std::istreambuf_iterator<char>()};
+}
+
+}  // namespace soundtest
