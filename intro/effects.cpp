@@ -54,6 +54,20 @@ void drawColourImage(int x, int y, int width, int height, std::span<const Pixel>
          [&](std::size_t from, std::size_t to) { screen[to] = picture[from]; });
 }
 
+void swellGreen(std::span<Pixel> picture, std::uint32_t tick) {
+    if (tick <= 140) {
+        return;
+    }
+    const std::uint32_t step = (tick - 140) / 14;
+    if (step >= 256) {
+        return;
+    }
+    for (Pixel& pixel : picture) {
+        const Pixel green = std::min<Pixel>(((pixel >> 8) & 0xFF) + step, 255);
+        pixel = (pixel & 0xFF00FFu) | green << 8;
+    }
+}
+
 Streaks makeStreaks() {
     UnseededRandom random;
     Streaks streaks;

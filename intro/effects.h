@@ -30,6 +30,11 @@ using Streaks = std::array<Streak, 256>;
 void drawGreyImage(int x, int y, int width, int height, std::span<const std::uint8_t> picture);
 void drawColourImage(int x, int y, int width, int height, std::span<const Pixel> picture);
 
+// The title's swelling green: from tick 154 on, every pixel's green grows by (tick - 140) / 14,
+// limited to 255, and byte 3 is cleared; from the step 256 on nothing changes. The picture itself
+// changes, so that the swell accumulates frame after frame.
+void swellGreen(std::span<Pixel> picture, std::uint32_t tick);
+
 // The streaks of the tunnel, from the C library's generator as it is before anyone seeds it:
 // the same streaks on every run.
 Streaks makeStreaks();

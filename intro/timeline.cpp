@@ -61,23 +61,6 @@ bool escapeRead(const TimelineInputs& inputs) {
     return inputs.keyWaiting() && inputs.readKey() == kEscape;
 }
 
-// The background's green grows by (t - 140) / 14 a frame from tick 154 on, so ever faster,
-// until that step would reach 256. The picture itself changes, so the swell accumulates.
-void swellGreen(std::vector<Pixel>& background) {
-    const std::uint32_t t = tickCount.load();
-    if (t <= 140) {
-        return;
-    }
-    const std::uint32_t step = (t - 140) / 14;
-    if (step >= 256) {
-        return;
-    }
-    for (Pixel& pixel : background) {
-        const Pixel green = std::min<Pixel>(((pixel >> 8) & 0xFF) + step, 255);
-        pixel = (pixel & 0xFF00FFu) | green << 8;
-    }
-}
-
 bool runTitlePhase(const TimelineInputs& inputs, Show& show) {
     bool escape = false;
     while (inputs.musicRow() < 13 && !escape) {
@@ -92,7 +75,7 @@ bool runTitlePhase(const TimelineInputs& inputs, Show& show) {
         if (inputs.musicRow() >= 10) {
             drawGreyImage(0, 120, kWordWidth, kWordHeight, show.thirdWord);
         }
-        swellGreen(show.background);
+        swellGreen(show.background, tickCount.load());
         escape = escapeRead(inputs);
         presentFrame();
     }

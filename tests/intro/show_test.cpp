@@ -1,0 +1,346 @@
+// The whole show, end to end: the built program with the real module and pictures, headless on
+// the virtual clock, every frame captured. The captured screens must show what each phase
+// draws, at the frames the module's rows give (frame n is at n / 70 seconds; the music starts
+// with the show).
+#include <gtest/gtest.h>
+
+#include <libopenmpt/libopenmpt.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "effects.h"
+#include "frame_buffer.h"
+#include "image_loaders.h"
+#include "png_reader.h"
+#include "temp_folder.h"
+#include "varnok_run.h"
+
+namespace intro {
+namespace {
+
+using test_support::readPicture;
+using test_support::TempFolder;
+
+constexpr int kFramesPerSecond = 70;
+constexpr Pixel kColour = 0xFFFFFF;
+
+// The frame at which the module reaches (position, row).
+int cueFrame(int position, int row) {
+    std::ifstream in(test_support::dataFolder() / "mordune.xm", std::ios::binary);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+    openmpt::module module(bytes.data(), bytes.size());
+    const double seconds = module.set_position_order_row(position, row);
+    return static_cast<int>(std::ceil(seconds * kFramesPerSecond));
+}
+
+// The pictures as the program should read them from the data folder.
+struct Pictures {
+    Pictures() {
+        const test_support::CurrentFolder data(test_support::dataFolder());
+        loadRawImage("dunmar.raw", background);
+        loadRawImage("trippage.raw", finalPicture);
+        loadPcxImage("they.pcx", words[0]);
+        loadPcxImage("are.pcx", words[1]);
+        loadPcxImage("coming.pcx", words[2]);
+        loadPcxImage("brel.pcx", banner);
+        loadPcxImage("oskit.pcx", fullGrey);
+    }
+    std::vector<Pixel> background = std::vector<Pixel>(kScreenPixels);
+    std::vector<Pixel> finalPicture = std::vector<Pixel>(kScreenPixels);
+    std::array<std::vector<std::uint8_t>, 3> words{std::vector<std::uint8_t>(25600),
+                                                   std::vector<std::uint8_t>(25600),
+                                                   std::vector<std::uint8_t>(25600)};
+    std::vector<std::uint8_t> banner = std::vector<std::uint8_t>(51200);
+    std::vector<std::uint8_t> fullGrey = std::vector<std::uint8_t>(kScreenPixels);
+};
+
+// Draws with the intro's own primitives into a FrameBuffer of the test's own.
+class Drawing {
+  public:
+    Drawing() { allocateFrameBuffer(); }
+    ~Drawing() { freeFrameBuffer(); }
+    Drawing(const Drawing&) = delete;
+    Drawing& operator=(const Drawing&) = delete;
+
+    std::vector<Pixel> draw(const std::function<void()>& steps) {
+        std::ranges::fill(frameBuffer(), Pixel{0});
+        steps();
+        std::vector<Pixel> frame(frameBuffer().begin(), frameBuffer().end());
+        for (Pixel& pixel : frame) {
+            pixel &= kColour;
+        }
+        return frame;
+    }
+};
+
+// The tunnel frames in order, as the program animates them from the first streaks.
+class TunnelFrames {
+  public:
+    TunnelFrames() { buildTunnelTable(*table_, 160.0f, 100.0f); }
+
+    std::vector<Pixel> after(int animations, Drawing& drawing) {
+        for (; done_ < animations; ++done_) {
+            animateStreaks(*texture_, streaks_, 1);
+        }
+        return drawing.draw([&] { addTunnel(*table_, *texture_); });
+    }
+
+  private:
+    std::unique_ptr<TunnelTable> table_ = std::make_unique<TunnelTable>();
+    std::unique_ptr<StreakTexture> texture_ = std::make_unique<StreakTexture>();
+    Streaks streaks_ = makeStreaks();
+    int done_ = 0;
+};
+
+class Capture {
+  public:
+    explicit Capture(const TempFolder& folder) : folder_(folder.path()) {
+        while (std::filesystem::exists(path(count_))) {
+            ++count_;
+        }
+    }
+    int count() const { return count_; }
+    pc::Picture frame(int n) const {
+        std::optional<pc::Picture> picture = readPicture(path(n));
+        EXPECT_TRUE(picture.has_value()) << "frame " << n;
+        return picture.value_or(pc::Picture{});
+    }
+    // The first frame from `from` on that satisfies `test`, or -1.
+    int find(int from, const std::function<bool(const pc::Picture&)>& test) const {
+        for (int n = std::max(from, 0); n < count_; ++n) {
+            if (test(frame(n))) {
+                return n;
+            }
+        }
+        return -1;
+    }
+
+  private:
+    std::filesystem::path path(int n) const {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%06d.png", n);
+        return folder_ / name;
+    }
+    std::filesystem::path folder_;
+    int count_ = 0;
+};
+
+bool shows(const pc::Picture& screen, const std::vector<Pixel>& expected) {
+    return screen.width == kScreenWidth && screen.height == kScreenHeight &&
+           screen.pixels == expected;
+}
+
+bool blackAbove(const pc::Picture& screen, int rows) {
+    return screen.width == kScreenWidth &&
+           std::all_of(screen.pixels.begin(), screen.pixels.begin() + rows * kScreenWidth,
+                       [](std::uint32_t p) { return p == 0; });
+}
+
+bool white(const pc::Picture& screen) {
+    return !screen.pixels.empty() &&
+           std::ranges::all_of(screen.pixels, [](std::uint32_t p) { return p == kColour; });
+}
+
+// Phase 1: where a word covers the background, the word; elsewhere the background with its
+// red and blue, and a green that may only have grown. Measures the swell where no word ever
+// covers the background: the sum of the greens, and how many are still below 255.
+struct Swell {
+    std::int64_t greenSum = 0;
+    int belowFull = 0;
+};
+Swell expectTitle(const pc::Picture& screen, const Pictures& pictures, int wordsShown) {
+    Swell swell;
+    EXPECT_EQ(screen.width, kScreenWidth);
+    if (screen.width != kScreenWidth) {
+        return swell;
+    }
+    constexpr int kWordTops[] = {0, 40, 120};
+    int mismatches = 0;
+    for (int i = 0; i < kScreenPixels; ++i) {
+        const int x = i % kScreenWidth;
+        const int y = i / kScreenWidth;
+        std::uint8_t word = 0;
+        bool everCovered = false;
+        for (int w = 0; w < 3; ++w) {
+            const int row = y - kWordTops[w];
+            const std::uint8_t grey = row >= 0 && row < 80 ? pictures.words[w][row * 320 + x] : 0;
+            everCovered |= grey != 0;
+            word = grey != 0 && w < wordsShown ? grey : word;
+        }
+        const std::uint32_t shown = screen.pixels[i];
+        const Pixel ground = pictures.background[i];
+        if (word != 0) {
+            mismatches += shown != word * 0x010101u;
+            continue;
+        }
+        const std::uint32_t green = shown >> 8 & 0xFF;
+        mismatches += (shown & 0xFF00FF) != (ground & 0xFF00FF) || green < (ground >> 8 & 0xFF);
+        if (!everCovered) {
+            swell.greenSum += green;
+            swell.belowFull += green < 255;
+        }
+    }
+    EXPECT_EQ(mismatches, 0) << "with " << wordsShown << " words";
+    return swell;
+}
+
+TEST(ShowTest, EveryPhaseAppearsOnItsCue) {
+    const TempFolder folder;
+    const test_support::ProgramRun run = test_support::runVarnok(
+        {{"DEMO_KEYS", "1,esc@18,esc@19"}, {"DEMO_CAPTURE", folder.path().string()}});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const Capture capture(folder);
+    ASSERT_NEAR(capture.count(), 19 * kFramesPerSecond, 3);
+
+    const Pictures pictures;
+    Drawing drawing;
+    const int row7 = cueFrame(0, 7), row9 = cueFrame(0, 9), row10 = cueFrame(0, 10);
+    const int row13 = cueFrame(0, 13), position1 = cueFrame(1, 0), row20 = cueFrame(1, 20);
+
+    // Phase 1: the background alone, then word after word, over a green that swells until it
+    // is full; the green starts to grow from tick 155.
+    EXPECT_TRUE(shows(capture.frame(1), pictures.background));
+    EXPECT_TRUE(shows(capture.frame(row7 - 2), pictures.background));
+    const Swell none = expectTitle(capture.frame(row7 + 2), pictures, 1);
+    const Swell early = expectTitle(capture.frame(row9 - 3), pictures, 1);
+    const Swell later = expectTitle(capture.frame(row9 + 3), pictures, 2);
+    const Swell latest = expectTitle(capture.frame(row10 + 3), pictures, 3);
+    EXPECT_EQ(none.greenSum, expectTitle(capture.frame(1), pictures, 0).greenSum);
+    EXPECT_GT(early.greenSum, none.greenSum);
+    EXPECT_GT(later.greenSum, early.greenSum);
+    EXPECT_GT(latest.greenSum, later.greenSum);
+    EXPECT_EQ(expectTitle(capture.frame(row13 - 3), pictures, 3).belowFull, 0);
+
+    // Phase 2: the banner, 3 pixels further left each frame (one tick a frame), then black.
+    const int bannerStart =
+        capture.find(row13 - 3, [](const pc::Picture& s) { return blackAbove(s, 60); });
+    ASSERT_NEAR(bannerStart, row13, 2);
+    const auto bannerAt = [&](int tick) {
+        return drawing.draw([&] { drawGreyImage(-3 * tick, 60, 640, 80, pictures.banner); });
+    };
+    for (const int tick : {0, 1, 60, 150, 213, 214, 259}) {
+        EXPECT_TRUE(shows(capture.frame(bannerStart + tick), bannerAt(tick))) << "tick " << tick;
+    }
+    // Then 30 white frames, and the third word stands in the banner's place.
+    const int whiteStart = capture.find(bannerStart, white);
+    EXPECT_EQ(whiteStart, bannerStart + 260);
+    const int whiteEnd = capture.find(whiteStart, [](const pc::Picture& s) { return !white(s); });
+    EXPECT_EQ(whiteEnd - whiteStart, 30);
+    const std::vector<Pixel> thirdWord =
+        drawing.draw([&] { drawGreyImage(0, 60, 320, 80, pictures.words[2]); });
+    EXPECT_TRUE(shows(capture.frame(whiteEnd), thirdWord));
+    EXPECT_TRUE(shows(capture.frame(position1 - 3), thirdWord));
+
+    // Phase 3: the tunnel, from the first animation of the first streaks on.
+    const int tunnelStart =
+        capture.find(position1 - 3, [](const pc::Picture& s) { return !blackAbove(s, 60); });
+    ASSERT_NEAR(tunnelStart, position1, 2);
+    TunnelFrames tunnel;
+    EXPECT_TRUE(shows(capture.frame(tunnelStart), tunnel.after(1, drawing)));
+    EXPECT_TRUE(shows(capture.frame(tunnelStart + 100), tunnel.after(101, drawing)));
+
+    // Phase 4: the full grey picture over the last tunnel frame, until the first Esc.
+    const auto greyOver = [&](const std::vector<Pixel>& last) {
+        return drawing.draw([&] {
+            std::ranges::copy(last, frameBuffer().begin());
+            drawGreyImage(0, 0, 320, 200, pictures.fullGrey);
+        });
+    };
+    const int tunnelEnd = capture.find(tunnelStart + 100, [&](const pc::Picture& s) {
+        for (int i = 0; i < kScreenPixels; ++i) {
+            if (const Pixel g = pictures.fullGrey[i]; g != 0 && s.pixels[i] != g * 0x010101u) {
+                return false;
+            }
+        }
+        return true;
+    });
+    ASSERT_NEAR(tunnelEnd, row20, 2);
+    const std::vector<Pixel> greyFrame = greyOver(tunnel.after(tunnelEnd - tunnelStart, drawing));
+    EXPECT_TRUE(shows(capture.frame(tunnelEnd), greyFrame));
+    EXPECT_TRUE(shows(capture.frame(18 * kFramesPerSecond - 2), greyFrame));
+
+    // Phase 5: the final picture, until the second Esc.
+    const int finalStart = capture.find(
+        tunnelEnd, [&](const pc::Picture& s) { return shows(s, pictures.finalPicture); });
+    EXPECT_NEAR(finalStart, 18 * kFramesPerSecond, 2);
+    EXPECT_TRUE(shows(capture.frame(capture.count() - 1), pictures.finalPicture));
+}
+
+// ---- The other menu choices --------------------------------------------------------------
+
+struct FormatCase {
+    int choice;
+    std::array<int, 3> error;  // the largest difference per channel, red, green, blue
+    bool grey;
+};
+
+class ChoiceTest : public testing::TestWithParam<FormatCase> {};
+
+// A 6-bit DAC value as the monitor shows it: its top bits repeated below it.
+int dacLevel(int value) {
+    return value << 2 | value >> 4;
+}
+
+// Phase 1 with its words and swell, an Esc to the full grey picture, one to the final picture.
+TEST_P(ChoiceTest, ShowsTheSameScreensAsTheTrueColourMode) {
+    const FormatCase& c = GetParam();
+    const auto capture = [](int choice, const TempFolder& folder) {
+        return test_support::runVarnok(
+            {{"DEMO_KEYS", std::to_string(choice) + ",esc@3.6,esc@4.0,esc@4.4"},
+             {"DEMO_CAPTURE", folder.path().string()}});
+    };
+    const TempFolder reference, shown;
+    auto referenceRun = std::async(std::launch::async, capture, 1, std::cref(reference));
+    const test_support::ProgramRun run = capture(c.choice, shown);
+    ASSERT_EQ(referenceRun.get().status, 0);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Capture expected(reference), actual(shown);
+    ASSERT_EQ(actual.count(), expected.count());
+    ASSERT_GT(actual.count(), 4 * kFramesPerSecond);
+
+    for (int n = 1; n < actual.count(); n += n < 4 * kFramesPerSecond ? 9 : 1) {
+        const pc::Picture truth = expected.frame(n);
+        const pc::Picture screen = actual.frame(n);
+        const int scale = screen.width / kScreenWidth;
+        ASSERT_EQ(screen.height, kScreenHeight * scale) << "frame " << n;
+        int mismatches = 0;
+        for (int y = 0; y < screen.height; ++y) {
+            for (int x = 0; x < screen.width; ++x) {
+                const std::uint32_t drawn = truth.at(x / scale, y / scale);
+                const std::uint32_t pixel = screen.at(x, y);
+                const int grey = dacLevel(static_cast<int>(
+                    ((drawn & 0xFF) + (drawn >> 8 & 0xFF) + (drawn >> 16 & 0xFF)) >> 4));
+                for (int i = 0; i < 3; ++i) {
+                    const int shift = 16 - 8 * i;
+                    const int want = c.grey ? grey : static_cast<int>(drawn >> shift & 0xFF);
+                    mismatches +=
+                        std::abs(static_cast<int>(pixel >> shift & 0xFF) - want) > c.error[i];
+                }
+            }
+        }
+        ASSERT_EQ(mismatches, 0) << "frame " << n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Menu, ChoiceTest,
+                         testing::Values(FormatCase{2, {7, 3, 7}, false},
+                                         FormatCase{3, {0, 0, 0}, false},
+                                         FormatCase{4, {7, 3, 7}, false},
+                                         FormatCase{5, {0, 0, 0}, true}),
+                         [](const testing::TestParamInfo<FormatCase>& info) {
+                             return "Choice" + std::to_string(info.param.choice);
+                         });
+
+}  // namespace
+}  // namespace intro

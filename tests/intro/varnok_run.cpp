@@ -1,0 +1,98 @@
+#include "varnok_run.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "temp_folder.h"
+
+extern char** environ;
+
+namespace intro::test_support {
+
+namespace {
+
+std::filesystem::path folderFromEnvironment(const char* name, const char* fallback) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::filesystem::path(value) : std::filesystem::path(fallback);
+}
+
+std::string readText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> programEnvironment(const std::map<std::string, std::string>& settings) {
+    std::map<std::string, std::string> variables = {{"DEMO_DISPLAY", "headless"},
+                                                    {"DEMO_CLOCK", "virtual"},
+                                                    {"DEMO_AUDIO", "none"},
+                                                    {"DEMO_QUIT_AFTER", "120"}};
+    for (const auto& [name, value] : settings) {
+        variables[name] = value;
+    }
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (std::string_view(*entry).starts_with("DEMO_")) {
+            continue;
+        }
+        environment.emplace_back(*entry);
+    }
+    for (const auto& [name, value] : variables) {
+        environment.push_back(name + "=" + value);
+    }
+    return environment;
+}
+
+}  // namespace
+
+std::filesystem::path binaryFolder() {
+    return folderFromEnvironment("DEMO_BIN_DIR", "bin");
+}
+
+std::filesystem::path dataFolder() {
+    return folderFromEnvironment("DEMO_DATA_DIR", ".");
+}
+
+ProgramRun runVarnok(const std::map<std::string, std::string>& settings,
+                     const std::filesystem::path& folder) {
+    const TempFolder outputs;
+    const std::string program = std::filesystem::absolute(binaryFolder() / "varnok").string();
+    const std::string outPath = outputs.file("out").string();
+    const std::string errPath = outputs.file("err").string();
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT, 0644);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+
+    std::vector<std::string> environment = programEnvironment(settings);
+    std::vector<char*> environmentPointers;
+    for (std::string& entry : environment) {
+        environmentPointers.push_back(entry.data());
+    }
+    environmentPointers.push_back(nullptr);
+    std::string programArgument = program;
+    char* const arguments[] = {programArgument.data(), nullptr};
+
+    ProgramRun run;
+    pid_t child = 0;
+    if (posix_spawn(&child, program.c_str(), &actions, nullptr, arguments,
+                    environmentPointers.data()) == 0) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.out = readText(outPath);
+    run.err = readText(errPath);
+    return run;
+}
+
+}  // namespace intro::test_support
