@@ -89,15 +89,16 @@ class SoundKit final : public TimeListener {
     SoundKit(const SoundKit&) = delete;
     SoundKit& operator=(const SoundKit&) = delete;
 
-    void setupScreen() {
+    bool setupScreen() {
         const Terminal* terminal = machine_.terminal();
         if (sdl_ == nullptr || terminal == nullptr || !terminal->interactive()) {
             choice_ = OutputChoice{};
-            return;
+            return true;
         }
         // When capturing, the mixing rate is the capture's.
         const bool askRate = sink_ == nullptr;
         choice_ = runSetupScreen(sdl_->deviceNames(), askRate, {&dosPrint, &dosReadKey});
+        return true;
     }
 
     bool initOutput() {
@@ -205,9 +206,10 @@ class SoundKit final : public TimeListener {
         return true;
     }
 
-    void removeTicks() {
+    bool removeTicks() {
         tickThread_.reset();
         virtualTicks_.reset();
+        return true;
     }
 
     void timeAdvanced(std::int64_t nowNanoseconds) override {
@@ -281,11 +283,7 @@ bool soundStartup() {
 }
 
 bool soundSetupScreen() {
-    if (theKit == nullptr) {
-        return false;
-    }
-    theKit->setupScreen();
-    return true;
+    return theKit != nullptr && theKit->setupScreen();
 }
 
 bool soundInitOutput() {
@@ -323,11 +321,7 @@ bool soundFreeModule(SoundModule* module) {
 }
 
 bool soundRemoveTickCallbacks() {
-    if (theKit == nullptr) {
-        return false;
-    }
-    theKit->removeTicks();
-    return true;
+    return theKit != nullptr && theKit->removeTicks();
 }
 
 bool soundClose() {

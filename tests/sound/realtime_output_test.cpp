@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -110,17 +111,28 @@ class RealClockKit : public ::testing::Test {
     void TearDown() override { pc::soundClose(); }
 
     // Starts the kit on a real-clock PC and plays the example song.
-    pc::PlayHandle play(pc::AudioKind audio) {
-        machine_ = soundtest::realMachine(audio);
+    void play(pc::AudioKind audio, const std::string& captureFolder = "") {
+        machine_ = soundtest::realMachine(audio, captureFolder);
         pc::soundStartup();
         pc::soundSetupScreen();  // no terminal: the automatic choice
         initialised_ = pc::soundInitOutput();
-        return pc::soundPlayModule(pc::soundLoadModule("song.xm"), true);
+        handle_ = pc::soundPlayModule(pc::soundLoadModule("song.xm"), true);
+    }
+
+    // After 0.6 s of real time the song is at about row 5.
+    void expectRowOfRealTime() {
+        std::this_thread::sleep_for(600ms);
+        pc::PlayStatus status;
+        ASSERT_TRUE(pc::soundGetPlayStatus(handle_, status));
+        EXPECT_TRUE(initialised_);
+        EXPECT_GE(status.row, 3);
+        EXPECT_LE(status.row, 7);
     }
 
     soundtest::ScratchFolder folder_;
     std::unique_ptr<pc::Machine> machine_;
     bool initialised_ = false;
+    pc::PlayHandle handle_ = 0;
 };
 
 std::atomic<int> realTicks{0};
@@ -129,29 +141,32 @@ void countRealTick() {
 }
 
 TEST_F(RealClockKit, NoAudioPlaysSilentlyInRealTimeWithTicks) {
-    const pc::PlayHandle handle = play(pc::AudioKind::none);
+    play(pc::AudioKind::none);
     realTicks = 0;
     ASSERT_TRUE(pc::soundSetTickCallbacks(70000, false, countRealTick, nullptr, nullptr));
-    std::this_thread::sleep_for(600ms);
-    pc::PlayStatus status;
-    ASSERT_TRUE(pc::soundGetPlayStatus(handle, status));
-    EXPECT_TRUE(initialised_);
-    EXPECT_GE(status.row, 3);
-    EXPECT_LE(status.row, 7);
+    expectRowOfRealTime();
     EXPECT_GE(realTicks, 30);  // 42 due
     EXPECT_LE(realTicks, 50);
 }
 
 TEST_F(RealClockKit, SdlDummyDriverPlaysInRealTime) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const pc::PlayHandle handle = play(pc::AudioKind::automatic);
+    play(pc::AudioKind::automatic);
     ::unsetenv("SDL_AUDIODRIVER");
-    std::this_thread::sleep_for(600ms);
-    pc::PlayStatus status;
-    ASSERT_TRUE(pc::soundGetPlayStatus(handle, status));
-    EXPECT_TRUE(initialised_);
-    EXPECT_GE(status.row, 3);
-    EXPECT_LE(status.row, 7);
+    expectRowOfRealTime();
+}
+
+TEST_F(RealClockKit, CaptureGetsTheAudioMixed) {
+    play(pc::AudioKind::none, "capture");
+    expectRowOfRealTime();
+    pc::soundClose();
+    machine_.reset();
+    const std::vector<std::int16_t> captured =
+        soundtest::readWavSamples(folder_.path() / "capture" / "audio.wav");
+    EXPECT_GE(captured.size(), 2u * 48000 * 5 / 10);
+    EXPECT_LE(captured.size(), 2u * 48000 * 8 / 10);
+    EXPECT_TRUE(
+        std::any_of(captured.begin(), captured.end(), [](std::int16_t s) { return s != 0; }));
 }
 
 }  // namespace

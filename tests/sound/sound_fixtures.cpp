@@ -91,9 +91,10 @@ std::unique_ptr<pc::Machine> virtualMachine(const std::string& captureFolder) {
                                          pc::Machine::TerminalInput::never);
 }
 
-std::unique_ptr<pc::Machine> realMachine(pc::AudioKind audio) {
+std::unique_ptr<pc::Machine> realMachine(pc::AudioKind audio, const std::string& captureFolder) {
     pc::Settings settings;
     settings.audio = audio;
+    settings.captureFolder = captureFolder;
     return std::make_unique<pc::Machine>(settings, pc::makeHeadlessHost(),
                                          pc::Machine::TerminalInput::never);
 }

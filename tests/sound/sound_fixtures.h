@@ -51,8 +51,9 @@ class ScratchFolder {
 
 // A headless PC on the virtual clock at 70 frames a second, capturing to `captureFolder` if set.
 std::unique_ptr<pc::Machine> virtualMachine(const std::string& captureFolder = "");
-// A headless PC on the real clock.
-std::unique_ptr<pc::Machine> realMachine(pc::AudioKind audio);
+// A headless PC on the real clock, capturing to `captureFolder` if set.
+std::unique_ptr<pc::Machine> realMachine(pc::AudioKind audio,
+                                         const std::string& captureFolder = "");
 // Frame boundaries until `seconds` of virtual time have passed since the machine started.
 void runFramesUntil(pc::Machine& machine, double seconds);
 
