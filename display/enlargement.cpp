@@ -1,0 +1,96 @@
+#include "enlargement.h"
+
+#include <algorithm>
+
+#include "nearest_int.h"
+
+namespace display {
+
+InterpolationTable interpolationTable;
+
+void buildInterpolationTable() {
+    InterpolationTable& t = interpolationTable;
+    for (int i = 0; i < 8; ++i) {
+        for (int j = 0; j < 8; ++j) {
+            const float fy = static_cast<float>(i) / 15.0f;
+            const float fx = static_cast<float>(j) / 15.0f;
+            auto& both = t[i][j];
+            auto& onlyY = t[i][15 - j];
+            auto& onlyX = t[15 - i][j];
+            auto& neither = t[15 - i][15 - j];
+            for (int k = 0; k < 256; ++k) {
+                const float value = static_cast<float>(k);
+                const std::int32_t l = raytracer::nearestInt(fx * fy * value - 0.5f);
+                const std::int32_t m = raytracer::nearestInt(fy * value - 0.5f);
+                const std::int32_t o = raytracer::nearestInt(fx * value - 0.5f);
+                both[k] = static_cast<std::uint8_t>(l);
+                onlyY[k] = static_cast<std::uint8_t>(m - l);
+                onlyX[k] = static_cast<std::uint8_t>(o - l);
+                neither[k] = static_cast<std::uint8_t>(k - m - o + l);
+            }
+            for (auto* row : {&both, &onlyY, &onlyX, &neither}) {
+                (*row)[0] = (*row)[1];
+                (*row)[255] = (*row)[254];
+            }
+        }
+    }
+}
+
+namespace {
+
+// Where destination column (or row) n samples the source: p = n x step, the source index
+// p >> 8 and the weight of that index 15 - ((p >> 4) & 15) against its successor.
+struct Sample {
+    int index;
+    int weight;
+};
+
+Sample sampleAt(int n, int step) {
+    const int p = n * step;
+    return {p >> 8, 15 - ((p >> 4) & 15)};
+}
+
+}  // namespace
+
+void upscaleFrame(const std::uint8_t* source, int sourceWidth, int sourceHeight,
+                  std::uint8_t* destination, int x0, int y0, int width, int height) {
+    const InterpolationTable& t = interpolationTable;
+    const int columnStep = (sourceWidth * 256 - 240) / width;
+    const int rowStep = (sourceHeight * 256 - 240) / height;
+    const auto rowBytes = static_cast<std::ptrdiff_t>(sourceWidth) * 4;
+    for (int y = 0; y < height; ++y) {
+        const Sample row = sampleAt(y, rowStep);
+        const std::uint8_t* top = source + row.index * rowBytes;
+        std::uint8_t* out = destination + (static_cast<std::ptrdiff_t>(y0 + y) * width + x0) * 4;
+        const auto& upper = t[row.weight];
+        const auto& lower = t[15 - row.weight];
+        for (int x = 0; x < width; ++x, out += 4) {
+            const Sample column = sampleAt(x, columnStep);
+            // On a very narrow source the last columns sample its last pixel; its right
+            // neighbour, of weight 0, is then that pixel itself rather than one past the row.
+            const int right = std::min(column.index + 1, sourceWidth - 1) - column.index;
+            const std::uint8_t* l0 = top + column.index * 4;
+            const std::uint8_t* r0 = l0 + right * 4;
+            const int leftWeight = column.weight;
+            const int rightWeight = 15 - column.weight;
+            if (row.weight == 15) {
+                for (int c = 0; c < 3; ++c) {
+                    out[c] = static_cast<std::uint8_t>(upper[leftWeight][l0[c]] +
+                                                       upper[rightWeight][r0[c]]);
+                }
+                out[3] = l0[3];
+            } else {
+                const std::uint8_t* l1 = l0 + rowBytes;
+                const std::uint8_t* r1 = r0 + rowBytes;
+                for (int c = 0; c < 3; ++c) {
+                    out[c] = static_cast<std::uint8_t>(
+                        upper[leftWeight][l0[c]] + upper[rightWeight][r0[c]] +
+                        lower[leftWeight][l1[c]] + lower[rightWeight][r1[c]]);
+                }
+                out[3] = 0;
+            }
+        }
+    }
+}
+
+}  // namespace display

@@ -1,0 +1,17 @@
+// tessel0: scene 0 on the virtual PC.
+#include "frame_loop.h"
+#include "machine.h"
+#include "tessel0_scene.h"
+
+namespace {
+
+int tessel0Main() {
+    return scenes::runSceneProgram(scenes::tessel0::program,
+                                   pc::Machine::current().settings().gridColumns);
+}
+
+}  // namespace
+
+int main() {
+    return pc::runProgram(tessel0Main);
+}

@@ -1,0 +1,17 @@
+// tessel4: scene 4 and its music on the virtual PC.
+#include "frame_loop.h"
+#include "machine.h"
+#include "tessel4_scene.h"
+
+namespace {
+
+int tessel4Main() {
+    return scenes::runSceneProgram(scenes::tessel4::program,
+                                   pc::Machine::current().settings().gridColumns);
+}
+
+}  // namespace
+
+int main() {
+    return pc::runProgram(tessel4Main);
+}
