@@ -11,6 +11,8 @@ namespace pc {
 
 namespace {
 
+constexpr std::uint64_t kAddressSpaceBytes = 1ull << 32;
+
 // True when [address, address + length) lies inside [start, start + size).
 bool within(std::uint64_t address, std::uint64_t length, std::uint64_t start, std::uint64_t size) {
     return address >= start && address + length <= start + size;
@@ -22,6 +24,9 @@ AddressSpace::AddressSpace(VideoCard& card) : card_(card), conventional_(kConven
 
 std::uint8_t* AddressSpace::find(std::uint32_t address, std::size_t length) {
     const std::uint64_t span = length == 0 ? 1 : length;
+    if (span > kAddressSpaceBytes) {
+        return nullptr;
+    }
     if (within(address, span, 0, kConventionalBytes)) {
         return conventional_.data() + address;
     }
