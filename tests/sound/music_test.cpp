@@ -31,6 +31,10 @@ const ModuleSource kModules[] = {
     {"GeneratedModule", soundtest::realModule},
 };
 
+void PrintTo(const ModuleSource& source, std::ostream* out) {
+    *out << source.name;
+}
+
 class MusicTest : public ::testing::TestWithParam<ModuleSource> {
   protected:
     void SetUp() override {
@@ -179,6 +183,10 @@ const Damage kDamages[] = {
          }
      }},
 };
+
+void PrintTo(const Damage& damage, std::ostream* out) {
+    *out << damage.name;
+}
 
 class DamagedModuleTest : public ::testing::TestWithParam<Damage> {};
 

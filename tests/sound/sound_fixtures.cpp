@@ -15,6 +15,12 @@
 #include "sound_mixer.h"
 
 namespace soundtest {
+namespace {
+
+// Where the test program started, read before any scratch folder is entered.
+const std::filesystem::path kStartFolder = std::filesystem::current_path();
+
+}  // namespace
 
 struct Reference::Impl {
     std::ostringstream log;
@@ -120,7 +126,7 @@ std::vector<std::int16_t> readWavSamples(const std::filesystem::path& path) {
 
 std::optional<std::vector<std::uint8_t>> realModule() {
     const char* dataDir = std::getenv("DEMO_DATA_DIR");
-    std::ifstream file(std::filesystem::path(dataDir ? dataDir : ".") / "mordune.xm",
+    std::ifstream file((dataDir ? std::filesystem::path(dataDir) : kStartFolder) / "mordune.xm",
                        std::ios::binary);
     if (!file) {
         return std::nullopt;
