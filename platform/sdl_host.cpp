@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -207,6 +208,7 @@ class SdlHost final : public Host {
     bool prepareTextures(Size place);
     void draw();
     void keyDown(const SDL_KeyboardEvent& key, InputSink& input);
+    void keyUp(const SDL_KeyboardEvent& key, InputSink& input);
     void flushPendingKey(InputSink& input);
     void saveScreenshot() const;
 
@@ -219,7 +221,8 @@ class SdlHost final : public Host {
     SDL_Texture* upscaled_ = nullptr;  // its integer enlargement (null: not supported)
     Size upscaledSize_;
     Picture last_;
-    std::uint8_t pendingScanCode_ = 0;  // a press waiting for the text it types
+    std::uint8_t pendingScanCode_ = 0;         // a press waiting for the text it types
+    std::bitset<SDL_NUM_SCANCODES> hostKeys_;  // held down for the host (Alt+Enter, F12)
 };
 
 Size SdlHost::windowSize(Size display) const {
@@ -382,9 +385,7 @@ void SdlHost::pumpEvents(InputSink& input) {
                 keyDown(event.key, input);
                 break;
             case SDL_KEYUP:
-                if (const std::uint8_t code = kXtScanCodes[event.key.keysym.scancode]) {
-                    input.keyEvent(code, false, 0);
-                }
+                keyUp(event.key, input);
                 break;
             case SDL_TEXTINPUT: {
                 // Only plain ASCII is a console character here; the rest types nothing.
@@ -405,7 +406,9 @@ void SdlHost::pumpEvents(InputSink& input) {
 
 void SdlHost::keyDown(const SDL_KeyboardEvent& key, InputSink& input) {
     const SDL_Keycode keycode = key.keysym.sym;
+    const SDL_Scancode scancode = key.keysym.scancode;
     if (keycode == SDLK_RETURN && (key.keysym.mod & KMOD_ALT) != 0) {
+        hostKeys_.set(scancode);
         if (window_ && key.repeat == 0) {
             fullscreen_ = !fullscreen_;
             SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -413,12 +416,13 @@ void SdlHost::keyDown(const SDL_KeyboardEvent& key, InputSink& input) {
         return;
     }
     if (keycode == SDLK_F12) {
+        hostKeys_.set(scancode);
         if (key.repeat == 0) {
             saveScreenshot();
         }
         return;
     }
-    const std::uint8_t code = kXtScanCodes[key.keysym.scancode];
+    const std::uint8_t code = kXtScanCodes[scancode];
     if (code == 0) {
         return;
     }
@@ -426,6 +430,17 @@ void SdlHost::keyDown(const SDL_KeyboardEvent& key, InputSink& input) {
         input.keyEvent(code, true, character);
     } else {
         pendingScanCode_ = code;  // its text, if any, is the next event
+    }
+}
+
+void SdlHost::keyUp(const SDL_KeyboardEvent& key, InputSink& input) {
+    const SDL_Scancode scancode = key.keysym.scancode;
+    if (hostKeys_.test(scancode)) {
+        hostKeys_.reset(scancode);  // the program never saw it go down
+        return;
+    }
+    if (const std::uint8_t code = kXtScanCodes[scancode]) {
+        input.keyEvent(code, false, 0);
     }
 }
 
