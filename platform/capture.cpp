@@ -1,6 +1,6 @@
-// Capture: PNG frames (libpng's simplified writer in its fast mode: no filters, low compression,
-// since a capture writes 70 of them a second of show) and a RIFF/WAVE file whose header is
-// brought up to date after every append, so that even a run killed half-way leaves a valid file.
+// Capture: PNG frames, written for speed since a capture writes 70 of them a second of show, and
+// a RIFF/WAVE file whose header is brought up to date after every append, so that even a run
+// killed half-way leaves a valid file.
 #include "capture.h"
 
 #include <png.h>
@@ -45,6 +45,39 @@ std::array<std::uint8_t, kHeaderBytes> waveHeader(int sampleRate, std::uint32_t 
     header[39] = 'a';
     putLittleEndian(&header[40], dataBytes, 4);
     return header;
+}
+
+// libpng reports a failure by a long jump back into this function, which therefore holds no
+// object with a destructor. Fast settings: zlib's level 1 after the "up" filter, which makes
+// the smooth or repeating rows of a frame cheap to compress (about three times faster than no
+// filter at all, and a quarter of the size).
+bool writeRgbPng(std::FILE* file, int width, int height, const std::uint8_t* rgb) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png) {
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) {
+        png_write_row(png, rgb + static_cast<std::size_t>(y) * width * 3);
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
 }
 
 }  // namespace
@@ -114,16 +147,16 @@ bool writePng(const std::string& path, const Picture& picture) {
         rgb[3 * i + 1] = static_cast<std::uint8_t>(pixel >> 8);
         rgb[3 * i + 2] = static_cast<std::uint8_t>(pixel);
     }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(picture.width);
-    image.height = static_cast<png_uint_32>(picture.height);
-    image.format = PNG_FORMAT_RGB;
-    image.flags = PNG_IMAGE_FLAG_FAST;
-    const bool written =
-        png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
-    png_image_free(&image);
-    return written;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        return false;
+    }
+    const bool written = writeRgbPng(file, picture.width, picture.height, rgb.data());
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) {
+        std::remove(path.c_str());
+    }
+    return written && closed;
 }
 
 }  // namespace pc
