@@ -19,9 +19,11 @@ using PlayHandle = std::uint32_t;
 struct PlayStatus {
     std::int32_t position = 0;  // song position (order index)
     std::int32_t pattern = 0;
-    std::int32_t row = 0;        // row within the pattern
-    std::int32_t tick = 0;       // tick within the row (not read by the programs)
-    std::int32_t loopCount = 0;  // times the song has wrapped (not read by the programs)
+    std::int32_t row = 0;  // row within the pattern
+    // Not read by the programs, and always 0: libopenmpt reports neither the tick within the
+    // row nor how often the song has wrapped.
+    std::int32_t tick = 0;
+    std::int32_t loopCount = 0;
 };
 static_assert(sizeof(PlayStatus) == 20);
 
@@ -30,9 +32,13 @@ using TickCallback = void (*)();
 bool soundStartup();      // start the kit
 bool soundSetupScreen();  // the interactive set-up: device, "no sound", mixing rate
 bool soundInitOutput();   // open the output chosen (automatically when no set-up was shown)
-SoundModule* soundLoadModule(const char* fileName);          // null on failure
-PlayHandle soundPlayModule(SoundModule* module, bool loop);  // 0 on failure
+SoundModule* soundLoadModule(const char* fileName);  // null on failure
+// From the module's current position (a module just loaded: its start); needs the output
+// initialised. 0 on failure.
+PlayHandle soundPlayModule(SoundModule* module, bool loop);
 bool soundSetPosition(PlayHandle play, int position);
+// Replaces any callbacks installed before. Ticks synchronised to the display are not offered:
+// displaySync true (or a rate of 0) fails.
 bool soundSetTickCallbacks(std::uint32_t rateMillihertz, bool displaySync, TickCallback first,
                            TickCallback second, TickCallback third);
 bool soundGetPlayStatus(PlayHandle play, PlayStatus& status);
