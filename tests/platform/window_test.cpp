@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -219,6 +220,21 @@ TEST_F(WindowTest, AProgramsVbeModeIsShownAt4By3AndItsKeysReadAtPort60h) {
     textMode.eax = 0x0003;
     interrupt10(textMode);
     EXPECT_EQ(shownAt(poll, 0, 0).width, 0) << "the window is closed";
+}
+
+TEST_F(WindowTest, ClosingTheWindowAsksTheProgramToQuit) {
+    Machine machine(windowSettings(), nullptr, Machine::TerminalInput::never);
+    Registers vgaMode;
+    vgaMode.eax = 0x0013;
+    interrupt10(vgaMode);
+    std::memset(flatPointer(0xA0000, 320 * 200), 15, 320 * 200);  // white in the BIOS palette
+    std::uint8_t port60 = 0;
+    const Frame poll = [&] { port60 = inPort(0x60); };
+    ASSERT_EQ(shownAt(poll, 960, 720).width, 960);
+    EXPECT_FALSE(machine.quitRequested());
+    ASSERT_TRUE(display_->closeWindows());
+    EXPECT_TRUE(framesUntil(poll, [&] { return machine.quitRequested(); }));
+    EXPECT_EQ(inPort(0x60), 0x01) << "Esc, from now on";
 }
 
 struct ShownSize {

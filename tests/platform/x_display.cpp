@@ -1,5 +1,6 @@
 #include "x_display.h"
 
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -137,6 +138,40 @@ std::optional<Picture> XDisplay::screenshot() const {
 bool XDisplay::xdotool(const std::string& arguments) const {
     const std::string command = "DISPLAY=" + name_ + " xdotool " + arguments + " >/dev/null 2>&1";
     return std::system(command.c_str()) == 0;
+}
+
+bool XDisplay::closeWindows() const {
+    Display* display = XOpenDisplay(name_.c_str());
+    if (!display) {
+        return false;
+    }
+    const Window root = DefaultRootWindow(display);
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    XQueryTree(display, root, &parent, &parent, &children, &count);
+    int asked = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, children[i], &attributes) &&
+            attributes.map_state == IsViewable) {
+            XEvent event{};
+            event.xclient.type = ClientMessage;
+            event.xclient.window = children[i];
+            event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+            event.xclient.format = 32;
+            event.xclient.data.l[0] =
+                static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+            event.xclient.data.l[1] = CurrentTime;
+            XSendEvent(display, children[i], False, NoEventMask, &event);
+            ++asked;
+        }
+    }
+    if (children) {
+        XFree(children);
+    }
+    XCloseDisplay(display);
+    return asked > 0;
 }
 
 Bounds litBounds(const Picture& screen) {

@@ -28,6 +28,9 @@ class XDisplay {
     std::optional<Picture> screenshot() const;
     // Runs xdotool with these arguments against this display; true when it succeeded.
     bool xdotool(const std::string& arguments) const;
+    // Asks every window on the screen to close, as a window manager does when its close
+    // button is clicked (WM_DELETE_WINDOW); false when there was none.
+    bool closeWindows() const;
 
   private:
     pid_t server_ = -1;
