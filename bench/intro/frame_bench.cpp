@@ -63,67 +63,63 @@ class Stage {
     Streaks streaks_ = makeStreaks();
 };
 
-void BM_TitleFrame(benchmark::State& state) {
+// Draws a frame with `draw` and presents it in the mode of menu choice 1, over and over.
+template <typename Draw>
+void benchmarkFrames(benchmark::State& state, Draw draw) {
     Stage stage(1);
     for (auto _ : state) {
+        draw(stage);
+        presentFrame();
+    }
+}
+
+void BM_TitleFrame(benchmark::State& state) {
+    benchmarkFrames(state, [](Stage& stage) {
         stage.clear();
         drawColourImage(0, 0, 320, 200, stage.background);
         drawGreyImage(0, 0, 320, 80, stage.word);
         drawGreyImage(0, 40, 320, 80, stage.word);
         drawGreyImage(0, 120, 320, 80, stage.word);
         swellGreen(stage.background, 200);
-        presentFrame();
-    }
+    });
 }
 BENCHMARK(BM_TitleFrame);
 
 void BM_BannerFrame(benchmark::State& state) {
-    Stage stage(1);
-    for (auto _ : state) {
+    benchmarkFrames(state, [](Stage& stage) {
         stage.clear();
         drawGreyImage(-150, 60, 640, 80, stage.banner);
-        presentFrame();
-    }
+    });
 }
 BENCHMARK(BM_BannerFrame);
 
 void BM_WhiteFrame(benchmark::State& state) {
-    Stage stage(1);
-    for (auto _ : state) {
+    benchmarkFrames(state, [](Stage& stage) {
         stage.clear();
         drawGreyImage(0, 60, 320, 80, stage.word);
         std::ranges::fill(frameBuffer(), Pixel{0xFFFFFFFF});
-        presentFrame();
-    }
+    });
 }
 BENCHMARK(BM_WhiteFrame);
 
 void BM_TunnelFrame(benchmark::State& state) {
-    Stage stage(1);
-    for (auto _ : state) {
+    benchmarkFrames(state, [](Stage& stage) {
         stage.clear();
         stage.tunnel();
-        presentFrame();
-    }
+    });
 }
 BENCHMARK(BM_TunnelFrame);
 
 void BM_GreyPictureFrame(benchmark::State& state) {
-    Stage stage(1);
-    for (auto _ : state) {
-        drawGreyImage(0, 0, 320, 200, stage.fullGrey);
-        presentFrame();
-    }
+    benchmarkFrames(state, [](Stage& stage) { drawGreyImage(0, 0, 320, 200, stage.fullGrey); });
 }
 BENCHMARK(BM_GreyPictureFrame);
 
 void BM_FinalPictureFrame(benchmark::State& state) {
-    Stage stage(1);
-    for (auto _ : state) {
+    benchmarkFrames(state, [](Stage& stage) {
         stage.clear();
         drawColourImage(0, 0, 320, 200, stage.background);
-        presentFrame();
-    }
+    });
 }
 BENCHMARK(BM_FinalPictureFrame);
 

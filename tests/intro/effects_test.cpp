@@ -26,6 +26,9 @@ struct Placement {
     int width;
     int height;
 };
+void PrintTo(const Placement& p, std::ostream* os) {
+    *os << p.width << "x" << p.height << " at (" << p.x << ", " << p.y << ")";
+}
 
 class BlitterTest : public FrameTest, public testing::WithParamInterface<Placement> {
   protected:

@@ -47,6 +47,9 @@ struct PcxCase {
     std::size_t count;
     Bytes expected;  // the whole buffer: count bytes and two spare ones
 };
+void PrintTo(const PcxCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PcxDecodingTest : public LoaderTest, public testing::WithParamInterface<PcxCase> {};
 
@@ -132,6 +135,9 @@ struct MagickPicture {
     int height;
     const char* source;  // ImageMagick's description of the grey picture
 };
+void PrintTo(const MagickPicture& p, std::ostream* os) {
+    *os << p.name;
+}
 
 class MagickPcxTest : public LoaderTest, public testing::WithParamInterface<MagickPicture> {
   protected:

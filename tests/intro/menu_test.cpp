@@ -27,6 +27,9 @@ struct MenuCase {
     const char* key;
     bool shows;  // the show runs (status 0), else "say what?" and status 1
 };
+void PrintTo(const MenuCase& c, std::ostream* os) {
+    *os << c.card << ", key " << c.key;
+}
 
 class MenuTest : public testing::TestWithParam<MenuCase> {};
 

@@ -284,6 +284,9 @@ struct FormatCase {
     std::array<int, 3> error;  // the largest difference per channel, red, green, blue
     bool grey;
 };
+void PrintTo(const FormatCase& c, std::ostream* os) {
+    *os << "choice " << c.choice;
+}
 
 class ChoiceTest : public testing::TestWithParam<FormatCase> {};
 
@@ -292,12 +295,14 @@ int dacLevel(int value) {
     return value << 2 | value >> 4;
 }
 
-// Phase 1 with its words and swell, an Esc to the full grey picture, one to the final picture.
+// Phase 1 with its words and swell, the banner until an Esc, which skips the tunnel (the song
+// is still at position 0), the full grey picture over the banner until an Esc, the final
+// picture until an Esc.
 TEST_P(ChoiceTest, ShowsTheSameScreensAsTheTrueColourMode) {
     const FormatCase& c = GetParam();
     const auto capture = [](int choice, const TempFolder& folder) {
         return test_support::runVarnok(
-            {{"DEMO_KEYS", std::to_string(choice) + ",esc@3.6,esc@4.0,esc@4.4"},
+            {{"DEMO_KEYS", std::to_string(choice) + ",esc@5,esc@5.4,esc@5.8"},
              {"DEMO_CAPTURE", folder.path().string()}});
     };
     const TempFolder reference, shown;
@@ -307,9 +312,9 @@ TEST_P(ChoiceTest, ShowsTheSameScreensAsTheTrueColourMode) {
     ASSERT_EQ(run.status, 0) << run.err;
     const Capture expected(reference), actual(shown);
     ASSERT_EQ(actual.count(), expected.count());
-    ASSERT_GT(actual.count(), 4 * kFramesPerSecond);
+    ASSERT_GT(actual.count(), 5 * kFramesPerSecond);
 
-    for (int n = 1; n < actual.count(); n += n < 4 * kFramesPerSecond ? 9 : 1) {
+    for (int n = 1; n < actual.count(); n += n < 5 * kFramesPerSecond ? 9 : 1) {
         const pc::Picture truth = expected.frame(n);
         const pc::Picture screen = actual.frame(n);
         const int scale = screen.width / kScreenWidth;

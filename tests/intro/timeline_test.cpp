@@ -216,6 +216,9 @@ struct StateCase {
     std::map<int, std::uint8_t> keys;
     std::vector<std::pair<Phase, int>> runs;
 };
+void PrintTo(const StateCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TimelineStatesTest : public TimelineTest, public testing::WithParamInterface<StateCase> {};
 
@@ -328,6 +331,9 @@ struct RampCase {
     // For each frame: the green shown in the columns of green 20, 250 and 100.
     std::vector<std::array<int, 3>> greens;
 };
+void PrintTo(const RampCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GreenRampTest : public TimelineTest, public testing::WithParamInterface<RampCase> {};
 

@@ -33,6 +33,10 @@ struct SearchCase {
     int depth;
     int mode;
 };
+void PrintTo(const SearchCase& c, std::ostream* os) {
+    *os << "card " << static_cast<int>(c.card) << ", " << c.width << "x" << c.height << "x"
+        << c.depth;
+}
 
 class ModeSearchTest : public testing::TestWithParam<SearchCase> {};
 
@@ -83,6 +87,9 @@ struct PresenterCase {
     int redGreenBlueError[3];
     bool grey;
 };
+void PrintTo(const PresenterCase& c, std::ostream* os) {
+    *os << "choice " << c.choice;
+}
 
 class PresenterTest : public testing::TestWithParam<PresenterCase> {
   protected:
