@@ -204,6 +204,7 @@ class SdlHost final : public Host {
   private:
     bool openWindow(Size display);
     void closeWindow();
+    void updateCursor() const;
     Size windowSize(Size display) const;
     bool prepareTextures(Size place);
     void draw();
@@ -253,7 +254,13 @@ bool SdlHost::openWindow(Size display) {
         failed_ = true;
         return false;
     }
+    updateCursor();
     return true;
+}
+
+// A screen of the show has no mouse pointer; a window among others keeps it.
+void SdlHost::updateCursor() const {
+    SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
 }
 
 void SdlHost::closeWindow() {
@@ -412,6 +419,7 @@ void SdlHost::keyDown(const SDL_KeyboardEvent& key, InputSink& input) {
         if (window_ && key.repeat == 0) {
             fullscreen_ = !fullscreen_;
             SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+            updateCursor();
         }
         return;
     }
