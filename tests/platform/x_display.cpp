@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -89,6 +90,7 @@ XDisplay::XDisplay(int width, int height) {
     const std::string displayFd = std::to_string(ready[1]);
     server_ = fork();
     if (server_ == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);  // a test that crashes takes its server with it
         close(ready[0]);
         const int quiet = open("/dev/null", O_WRONLY);
         dup2(quiet, STDOUT_FILENO);
