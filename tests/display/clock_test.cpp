@@ -1,0 +1,100 @@
+// The clock's calibration against the timer tick on slow and fast counters, and the seconds it
+// reads on the virtual clock.
+#include "cpu_clock.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "clock.h"
+#include "virtual_pc.h"
+
+namespace display {
+namespace {
+
+// The calibration takes the timer to tick 65536 times an hour; it ticks 1193182 / 65536 times a
+// second. One second of the counter therefore reads as this many seconds.
+const double kSecondReads = (1193182.0 / 65536.0) / (65536.0 / 3600.0);
+
+struct RateCase {
+    const char* name;
+    std::uint64_t counterHz;
+    int counterShift;
+};
+
+const RateCase kRates[] = {
+    {"200MHz", 200'000'000, 0},
+    {"2GHz", 2'000'000'000, 0},
+    {"3GHz", 3'000'000'000, 1},
+    {"300GHz", 300'000'000'000, 8},
+};
+
+class Calibration : public ::testing::TestWithParam<RateCase> {};
+
+TEST_P(Calibration, GivesTheRateOfSixtyFiveThousandTicksAnHour) {
+    const RateCase& rate = GetParam();
+    test::VirtualPc pc(pc::CardProfile::vbe, rate.counterHz);
+    CpuClock clock;
+    const std::int32_t cyclesPerSecond = clock.startClock();
+    EXPECT_GT(cyclesPerSecond, 0);
+    EXPECT_EQ(cyclesPerSecond, clock.cyclesPerSecond());
+    EXPECT_EQ(clock.counterShift(), rate.counterShift);
+    const double counted = std::ldexp(static_cast<double>(cyclesPerSecond), rate.counterShift);
+    EXPECT_NEAR(counted / static_cast<double>(rate.counterHz), 1.0 / kSecondReads, 1e-7);
+}
+
+TEST_P(Calibration, ReadsOneSecondOfFramesAsOnePoint000114) {
+    test::VirtualPc pc(pc::CardProfile::vbe, GetParam().counterHz);
+    CpuClock clock;
+    clock.startClock();
+    EXPECT_EQ(clock.elapsedSeconds(), 0.0) << "no time passes between the reads";
+    for (int frame = 0; frame < 70; ++frame) {
+        pc.machine.frameBoundary();
+    }
+    EXPECT_NEAR(clock.elapsedSeconds(), 1.000114, 1e-6);
+    EXPECT_NEAR(clock.elapsedSeconds(), kSecondReads, 1e-7);
+}
+
+TEST_P(Calibration, StaysRightFarBeyondThirtyTwoBitsOfCycles) {
+    test::VirtualPc pc(pc::CardProfile::vbe, GetParam().counterHz);
+    CpuClock clock;
+    clock.startClock();
+    const std::int64_t origin = pc.machine.clock().nowNanoseconds();
+    constexpr double kHours = 3.0;
+    pc.machine.clock().advanceTo(origin + static_cast<std::int64_t>(kHours * 3600e9));
+    EXPECT_NEAR(clock.elapsedSeconds() / (kHours * 3600.0), kSecondReads, 1e-7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counters, Calibration, ::testing::ValuesIn(kRates),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StartClock, CalibratesOnceAndRestartsTheTimeEveryCall) {
+    test::VirtualPc pc;
+    CpuClock clock;
+    const std::int64_t before = pc.machine.clock().nowNanoseconds();
+    const std::int32_t rate = clock.startClock();
+    const std::int64_t calibrated = pc.machine.clock().nowNanoseconds();
+    EXPECT_GE(calibrated - before, pc::Clock::timerTickNanoseconds(1)) << "the halts wait ticks";
+    for (int frame = 0; frame < 35; ++frame) {
+        pc.machine.frameBoundary();
+    }
+    EXPECT_NEAR(clock.elapsedSeconds(), 0.5 * kSecondReads, 1e-7);
+
+    const std::int64_t again = pc.machine.clock().nowNanoseconds();
+    EXPECT_EQ(clock.startClock(), rate);
+    EXPECT_EQ(pc.machine.clock().nowNanoseconds(), again) << "no second calibration";
+    EXPECT_EQ(clock.elapsedSeconds(), 0.0);
+}
+
+TEST(StartClock, LeavesTheInterruptMasksAsItFoundThem) {
+    test::VirtualPc pc;
+    pc::outPort(0x21, 0xB8);
+    pc::outPort(0xA1, 0x8F);
+    CpuClock clock;
+    clock.startClock();
+    EXPECT_EQ(pc::inPort(0x21), 0xB8);
+    EXPECT_EQ(pc::inPort(0xA1), 0x8F);
+}
+
+}  // namespace
+}  // namespace display
