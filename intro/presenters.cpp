@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bios_calls.h"
 #include "dos.h"
 #include "frame_buffer.h"
 
@@ -23,14 +24,6 @@ int convertedScale = 1;
 // The screen's bytes as video memory holds them, built whole and then copied bank by bank.
 std::vector<std::uint8_t> convertedStaging;
 
-void selectBank(std::uint32_t bank) {
-    pc::Registers registers;
-    registers.eax = 0x4F05;
-    registers.ebx = 0;  // window A, set position
-    registers.edx = bank;
-    pc::interrupt10(registers);
-}
-
 std::uint32_t field(Pixel pixel, int shift, int position, int size) {
     const std::uint32_t component = (pixel >> shift) & 0xFF;
     return (component >> (8 - size)) << position;
@@ -47,7 +40,8 @@ std::uint32_t convertPixel(Pixel pixel) {
 
 void copyThroughWindow(std::span<const std::byte> bytes) {
     for (std::size_t offset = 0; offset < bytes.size(); offset += kBankSize) {
-        selectBank(static_cast<std::uint32_t>(offset / kBankSize));
+        // Window A (BX = 0) to the bank, in 64 KB units.
+        videoInterrupt(0x4F05, 0, 0, static_cast<std::uint32_t>(offset / kBankSize));
         const std::size_t length = std::min(kBankSize, bytes.size() - offset);
         std::memcpy(pc::flatPointer(kWindowAddress, length), bytes.data() + offset, length);
     }

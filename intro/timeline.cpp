@@ -61,6 +61,8 @@ bool escapeRead(const TimelineInputs& inputs) {
     return inputs.keyWaiting() && inputs.readKey() == kEscape;
 }
 
+// The words come in on rows 7, 9 and 10. Returns whether an Esc ended the phase. Here alone the
+// keyboard is polled before the frame is shown, as designed.
 bool runTitlePhase(const TimelineInputs& inputs, Show& show) {
     bool escape = false;
     while (inputs.musicRow() < 13 && !escape) {
@@ -83,8 +85,10 @@ bool runTitlePhase(const TimelineInputs& inputs, Show& show) {
 }
 
 // The banner moves left 3 pixels a tick and has left the screen from tick 214 on; from tick
-// 260 the third word stands in its place, under 30 ticks of white.
-bool runBannerPhase(const TimelineInputs& inputs, Show& show, bool escape) {
+// 260 the third word stands in its place, under 30 ticks of white. An Esc of the title phase
+// skips this phase.
+void runBannerPhase(const TimelineInputs& inputs, Show& show, bool escapeInTitle) {
+    bool escape = escapeInTitle;
     while (inputs.musicPosition() == 0 && !escape) {
         clearFrame();
         if (const std::uint32_t t = tickCount.load(); t < 260) {
@@ -98,7 +102,6 @@ bool runBannerPhase(const TimelineInputs& inputs, Show& show, bool escape) {
         presentFrame();
         escape = escapeRead(inputs);
     }
-    return escape;
 }
 
 void runTunnelPhase(const TimelineInputs& inputs, Show& show) {
@@ -145,9 +148,9 @@ void runTimeline(const TimelineInputs& inputs) {
     buildTunnelTable(*show.tunnelTable, 160.0f, 100.0f);
 
     tickCount.store(0);
-    const bool escape = runTitlePhase(inputs, show);
+    const bool escapeInTitle = runTitlePhase(inputs, show);
     tickCount.store(0);
-    runBannerPhase(inputs, show, escape);
+    runBannerPhase(inputs, show, escapeInTitle);
     tickCount.store(0);
     runTunnelPhase(inputs, show);
     runGreyPicturePhase(inputs, show);

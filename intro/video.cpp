@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "bios_calls.h"
 #include "dos.h"
 #include "frame_buffer.h"
 #include "presenters.h"
@@ -51,20 +52,6 @@ T readAt(const std::uint8_t* bytes, std::size_t offset) {
     return value;
 }
 
-// Real-mode interrupt 10h through DPMI 0300h, every other register zero (so SS:SP = 0 and the
-// DPMI host supplies the stack).
-pc::VbeRegisters callVbe(std::uint32_t eax, std::uint32_t ebx, std::uint32_t ecx, std::uint32_t edx,
-                         std::uint16_t es) {
-    pc::VbeRegisters registers;
-    registers.eax = eax;
-    registers.ebx = ebx;
-    registers.ecx = ecx;
-    registers.edx = edx;
-    registers.es = es;
-    pc::dpmiSimulateRealModeInterrupt(0x10, registers);
-    return registers;
-}
-
 void readControllerInfo() {
     if (!blocksAllocated) {
         pc::dpmiAllocateDosMemory(kControllerInfoSize / 16, controllerBlock);
@@ -74,7 +61,8 @@ void readControllerInfo() {
     std::uint8_t* info = blockPointer(controllerBlock, kControllerInfoSize);
     std::memset(info, 0, kControllerInfoSize);
     std::memcpy(info, "VBE2", 4);
-    const pc::VbeRegisters result = callVbe(0x4F00, 0, 0, 0, controllerBlock.segment);
+    const pc::VbeRegisters result =
+        realModeVideoInterrupt(0x4F00, 0, 0, 0, controllerBlock.segment);
     modeListValid = (result.eax & 0xFFFF) == kVbeSuccess;
     if (modeListValid) {
         const auto farPointer = readAt<std::uint32_t>(info, kVideoModePtr);
@@ -84,7 +72,7 @@ void readControllerInfo() {
 }
 
 void readModeInfo(std::uint16_t mode) {
-    callVbe(0x4F01, 0, mode, 0, modeBlock.segment);
+    realModeVideoInterrupt(0x4F01, 0, mode, 0, modeBlock.segment);
     std::memcpy(modeInformation.data(), blockPointer(modeBlock, kModeInfoSize), kModeInfoSize);
 }
 
@@ -101,6 +89,9 @@ PixelLayout foundModeLayout() {
 
 void presentNothing() {}
 
+// Menu choices 1 to 4: the mode searched. The design shows only choice 1 (the frame copied as it
+// is); choices 2 to 4 get a presenter here that converts the frame to the mode's pixel format and,
+// at 640 x 400, doubles it.
 struct VbeChoice {
     int width;
     int height;
@@ -121,27 +112,20 @@ bool setupVbeMode(int choice) {
         prepareConvertedPresenter(foundModeLayout(), wanted.width / kScreenWidth);
         presentFrame = presentConverted;
     }
-    pc::Registers setMode;
-    setMode.eax = 0x4F02;
-    setMode.ebx = static_cast<std::uint32_t>(mode);  // windowed: no linear frame buffer bit
-    pc::interrupt10(setMode);
-    callVbe(0x4F07, 0, 0, 0, 0);  // display start at the first pixel of the first line
-    callVbe(0x4F06, 0, static_cast<std::uint32_t>(wanted.width), 0, 0);  // line length in pixels
+    videoInterrupt(0x4F02,
+                   static_cast<std::uint32_t>(mode));  // windowed: no linear frame buffer bit
+    realModeVideoInterrupt(0x4F07, 0, 0, 0,
+                           0);  // display start at the first pixel of the first line
+    realModeVideoInterrupt(0x4F06, 0, static_cast<std::uint32_t>(wanted.width), 0,
+                           0);  // line length in pixels
     allocateFrameBuffer();
     return true;
 }
 
 void setupGreyMode() {
-    pc::Registers setMode;
-    setMode.eax = 0x0013;
-    pc::interrupt10(setMode);
+    videoInterrupt(0x0013);
     for (std::uint32_t i = 0; i < 64; ++i) {
-        pc::Registers dac;
-        dac.eax = 0x1010;
-        dac.ebx = i;
-        dac.edx = i << 8;      // DH red
-        dac.ecx = i << 8 | i;  // CH green, CL blue
-        pc::interrupt10(dac);
+        videoInterrupt(0x1010, i, i << 8 | i, i << 8);  // BX register, CH green, CL blue, DH red
     }
     presentFrame = presentGrey;
     allocateFrameBuffer();
@@ -200,9 +184,7 @@ int findVbeMode(int width, int height, int depth) {
 }
 
 void restoreTextMode() {
-    pc::Registers registers;
-    registers.eax = 0x0003;
-    pc::interrupt10(registers);
+    videoInterrupt(0x0003);
 }
 
 void releaseVideoMemory() {
