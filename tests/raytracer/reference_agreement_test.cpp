@@ -1,0 +1,386 @@
+// The renderer against the reference tracer: on scenes of every kind of object, seen from several
+// places, at the scene programs' grid and at the display's size, the renderer must show the same
+// object as the reference on nearly every pixel, in nearly the same colour. Every pixel where the
+// object differs must be owed to one of the renderer's known approximations; the figures are
+// printed per scene and camera.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "frame_render.h"
+#include "reference_scenes.h"
+#include "reference_tracer.h"
+#include "tracer_fixture.h"
+
+namespace raytracer::reference {
+namespace {
+
+struct Camera {
+    Vec3 eye;
+    Vec3 target;
+};
+
+struct AgreementCase {
+    const char* name;
+    void (*build)(Scene&);
+    std::vector<Camera> cameras;
+};
+
+struct GridSize {
+    int width;
+    int height;
+    // Share of pixels that must show the reference's object. The spans skip a rim of one or two
+    // pixels on the left and top of each outline, which weighs more on the coarse grid.
+    double agreement;
+};
+
+// Why the renderer shows another object than the reference.
+enum class Reason {
+    kSpan,        // the reference's object was not tested there: the pixel lies outside its
+                  // span, on the rim of its outline
+    kDepthKey,    // the search ended early: a farther hit was nearer than the object's depthKey
+    kSolver,      // the single-precision torus quartic, without tolerance, found other roots
+    kTie,         // both objects are hit at parameters too close for single precision to order
+    kSilhouette,  // the renderer's object borders the pixel in the reference's image
+    kUnexplained,
+};
+constexpr int kReasonCount = 6;
+constexpr std::array<const char*, kReasonCount> kReasonNames{"span", "depth key",  "solver",
+                                                             "tie",  "silhouette", "unexplained"};
+
+// How deep, in pixels, the spans' rounding may cut into an object's outline.
+constexpr int kSpanRim = 2;
+// Hit parameters closer than this, relative to their size, are a tie that single precision may
+// settle either way.
+constexpr double kTieTolerance = 1e-3;
+// The renderer's torus root differs from the reference's when farther from it than this,
+// relative to its size.
+constexpr double kRootTolerance = 1e-3;
+// Outside the spans' rim, the share of pixels that must show the reference's object.
+constexpr double kAgreementBeyondRim = 0.99;
+// Colours: the mean difference of a channel, in levels of 255, and the share of pixels whose
+// channels all lie within kFewLevels.
+constexpr double kMeanLevels = 1.5;
+constexpr int kFewLevels = 4;
+constexpr double kCloseShare = 0.97;
+
+// The per-row state renderRow leaves in the World, from which each pixel's state follows.
+struct RowState {
+    float rowY;
+    float rowLengthSquared;
+    Vec3 rowRayDir;
+};
+
+// The renderer's view of one frame: the object seen at each pixel, read back from a pass in
+// which every object shows a flat colour of its own, and where each object was tested.
+struct RendererView {
+    std::vector<int> object;            // registry index, or kNoObject
+    std::vector<std::uint32_t> tested;  // bit i: the pixel lies in registry object i's span
+    std::vector<RowState> rows;
+    std::array<float, kRegistrySize> depthKey{};
+    std::array<int, kRegistrySize> searchOrder{};  // position in activeObjects
+};
+
+int registryIndex(const World& world, const SceneObject* object) {
+    return static_cast<int>(std::find(world.objects.begin(), world.objects.end(), object) -
+                            world.objects.begin());
+}
+
+// Object i shows the red level i + 1: a white ambient, no lights (so no halos), no reflections.
+// Restores the scene afterwards.
+RendererView observeRenderer(Scene& scene, const Camera& camera) {
+    World& world = scene.world;
+    struct Material {
+        Vec3 color;
+        Vec3 specularColor;
+        std::uint32_t flags;
+    };
+    std::vector<Material> materials;
+    for (int i = 0; i < world.objectCount; ++i) {
+        SceneObject& object = *world.objects[i];
+        materials.push_back({object.color, object.specularColor, object.flags});
+        object.color = {static_cast<float>(i + 1) / 255.0f, 0, 0};
+        object.specularColor = {0, 0, 0};
+        object.flags = 0;
+    }
+    std::vector<std::uint32_t> lightFlags;
+    for (int i = 0; i < world.lightCount; ++i) {
+        lightFlags.push_back(std::exchange(world.lights[i]->flags, 0));
+    }
+    const Vec3 ambient = std::exchange(world.ambient, {1, 1, 1});
+    const Vec3 background = std::exchange(world.background, {0, 0, 0});
+
+    const int pixels = world.width * world.height;
+    RendererView view;
+    view.tested.assign(pixels, 0);
+    std::vector<std::uint8_t> image(static_cast<std::size_t>(pixels) * 4);
+    scene.aim(camera.eye, camera.target);
+    beginFrame(world, image.data());
+    for (int i = 0; i < world.activeCount; ++i) {
+        const int index = registryIndex(world, world.activeObjects[i]);
+        view.depthKey[index] = world.activeObjects[i]->depthKey;
+        view.searchOrder[index] = i;
+    }
+    for (bool last = false; !last;) {
+        const int row = world.row;
+        last = renderRow(world);
+        view.rows.push_back({world.rowY, world.rowLengthSquared, world.rowRayDir});
+        // The spans prepareRow set for this row.
+        for (int i = 0; i < world.activeCount; ++i) {
+            const SceneObject& object = *world.activeObjects[i];
+            if (object.rowState == 0) {
+                continue;
+            }
+            for (int column = object.columnStart; column < object.columnEnd; ++column) {
+                view.tested[row * world.width + column] |= 1u << registryIndex(world, &object);
+            }
+        }
+    }
+    endFrame(world);
+    for (int i = 0; i < pixels; ++i) {
+        view.object.push_back(image[i * 4 + 2] - 1);
+    }
+
+    for (int i = 0; i < world.objectCount; ++i) {
+        SceneObject& object = *world.objects[i];
+        object.color = materials[i].color;
+        object.specularColor = materials[i].specularColor;
+        object.flags = materials[i].flags;
+    }
+    for (int i = 0; i < world.lightCount; ++i) {
+        world.lights[i]->flags = lightFlags[i];
+    }
+    world.ambient = ambient;
+    world.background = background;
+    return view;
+}
+
+// The renderer's own primary test of an object at a pixel of the frame just rendered, one the
+// object's span covers: the pixel's state stepped from its row's as renderRow steps it, then the
+// object's row and pixel tests.
+float rendererHit(World& world, const RowState& row, SceneObject& object, int column) {
+    world.rowY = row.rowY;
+    world.rowLengthSquared = row.rowLengthSquared;
+    world.pixelX = -1.0f;
+    world.rayDir = row.rowRayDir;
+    for (int c = 0; c <= column; ++c) {
+        world.pixelX = world.pixelX + world.pixelStepX;
+        world.rayDir = world.rayDir + world.columnStep;
+    }
+    world.rayLengthSquared = world.rowLengthSquared + world.pixelX * world.pixelX;
+    world.rayLength = std::sqrt(world.rayLengthSquared);
+    world.rayDirUnit = world.rayDir * (1.0f / world.rayLength);
+    world.rayInvLengthSquared = 1.0f / (world.rayLength * world.rayLength);
+    object.prepareRow();
+    object.intersectPixel();
+    return object.hitDistance;
+}
+
+// Whether some pixel within `reach` of (column, row) in the reference's image shows an object
+// that passes `test`.
+template <typename Test>
+bool anyNearby(const ReferenceImage& image, int column, int row, int reach, Test test) {
+    for (int r = std::max(row - reach, 0); r <= std::min(row + reach, image.height - 1); ++r) {
+        for (int c = std::max(column - reach, 0); c <= std::min(column + reach, image.width - 1);
+             ++c) {
+            if (test(image.at(c, r).object)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+struct Figures {
+    int pixels = 0;
+    int agreeing = 0;
+    std::array<int, kReasonCount> reasons{};
+    double meanLevels = 0.0;
+    double closeShare = 0.0;
+
+    int count(Reason reason) const { return reasons[static_cast<int>(reason)]; }
+};
+
+class ReferenceAgreementTest
+    : public TracerTest,
+      public ::testing::WithParamInterface<std::tuple<AgreementCase, GridSize>> {
+  protected:
+    Figures compare(const Camera& camera) {
+        World& world = scene.world;
+        scene.aim(camera.eye, camera.target);
+        const ReferenceTracer reference(world);
+        const ReferenceImage expected = reference.render();
+        const RendererView view = observeRenderer(scene, camera);
+        std::vector<std::uint8_t> image(static_cast<std::size_t>(world.width) * world.height * 4);
+        scene.aim(camera.eye, camera.target);
+        renderFrame(world, image.data());
+
+        Figures figures;
+        figures.pixels = world.width * world.height;
+        long long levels = 0;
+        int close = 0;
+        for (int row = 0; row < world.height; ++row) {
+            for (int column = 0; column < world.width; ++column) {
+                const int at = row * world.width + column;
+                const ReferencePixel& pixel = expected.at(column, row);
+                int largest = 0;
+                for (int channel = 0; channel < 3; ++channel) {
+                    // The image stores blue, green, red.
+                    const int difference =
+                        std::abs(image[at * 4 + 2 - channel] - pixel.rgb[channel]);
+                    levels += difference;
+                    largest = std::max(largest, difference);
+                }
+                close += largest <= kFewLevels ? 1 : 0;
+                if (view.object[at] == pixel.object) {
+                    ++figures.agreeing;
+                } else {
+                    ++figures.reasons[static_cast<int>(
+                        classify(reference, expected, view, column, row))];
+                }
+            }
+        }
+        figures.meanLevels = static_cast<double>(levels) / (3.0 * figures.pixels);
+        figures.closeShare = static_cast<double>(close) / figures.pixels;
+        return figures;
+    }
+
+    Reason classify(const ReferenceTracer& reference, const ReferenceImage& expected,
+                    const RendererView& view, int column, int row) {
+        World& world = scene.world;
+        const int at = row * world.width + column;
+        const int shown = view.object[at];
+        const int seen = expected.at(column, row).object;
+        const Ray ray = reference.primaryRay(column, row);
+        const double shownT = shown == kNoObject ? kMiss : reference.hitParameter(shown, ray);
+        const double seenT = seen == kNoObject ? kMiss : reference.hitParameter(seen, ray);
+        const auto renderers = [&](int object) {
+            return object == kNoObject
+                       ? kMiss
+                       : rendererHit(world, view.rows[row], *world.objects[object], column);
+        };
+
+        if (seen != kNoObject && (view.tested[at] & (1u << seen)) == 0) {
+            const bool onRim = anyNearby(expected, column, row, kSpanRim,
+                                         [seen](int object) { return object != seen; });
+            return onRim ? Reason::kSpan : Reason::kUnexplained;
+        }
+        if (seen != kNoObject && shown != kNoObject &&
+            view.searchOrder[shown] < view.searchOrder[seen] && shownT < view.depthKey[seen]) {
+            return Reason::kDepthKey;
+        }
+        for (const auto& [object, expectedT] : {std::pair{seen, seenT}, std::pair{shown, shownT}}) {
+            if (object == kNoObject || dynamic_cast<Torus*>(world.objects[object]) == nullptr) {
+                continue;
+            }
+            const double found = renderers(object);
+            if ((found < kMiss) != (expectedT < kMiss) ||
+                (found < kMiss && std::abs(found - expectedT) > kRootTolerance * expectedT)) {
+                return Reason::kSolver;
+            }
+        }
+        // Two surfaces that cross: the renderer's parameters, close to the reference's, order
+        // them the other way.
+        if (seen != kNoObject && shownT < kMiss &&
+            std::abs(shownT - seenT) <= kTieTolerance * seenT &&
+            renderers(shown) <= renderers(seen)) {
+            return Reason::kTie;
+        }
+        const bool borders =
+            anyNearby(expected, column, row, 1, [shown](int object) { return object == shown; });
+        return borders ? Reason::kSilhouette : Reason::kUnexplained;
+    }
+
+    Scene scene;
+};
+
+TEST_P(ReferenceAgreementTest, RendererShowsTheReferencesObjectsInItsColours) {
+    const auto& [agreementCase, size] = GetParam();
+    agreementCase.build(scene);
+    scene.world.setSize(size.width, size.height);
+    for (const Camera& camera : agreementCase.cameras) {
+        const Figures figures = compare(camera);
+        const double agreement = static_cast<double>(figures.agreeing) / figures.pixels;
+        std::string reasons;
+        for (int i = 0; i < kReasonCount; ++i) {
+            reasons += std::string(i == 0 ? "" : ", ") + kReasonNames[i] + " " +
+                       std::to_string(figures.reasons[i]);
+        }
+        std::printf(
+            "%s %dx%d, eye (%g, %g, %g): objects agree on %.2f %% (%s); colours differ "
+            "by %.2f levels on average, %.1f %% of pixels within %d\n",
+            agreementCase.name, size.width, size.height, camera.eye.x, camera.eye.y, camera.eye.z,
+            100.0 * agreement, reasons.c_str(), figures.meanLevels, 100.0 * figures.closeShare,
+            kFewLevels);
+
+        SCOPED_TRACE(testing::Message() << "eye (" << camera.eye.x << ", " << camera.eye.y << ", "
+                                        << camera.eye.z << ")");
+        EXPECT_GE(agreement, size.agreement);
+        EXPECT_GE(
+            static_cast<double>(figures.agreeing + figures.count(Reason::kSpan)) / figures.pixels,
+            kAgreementBeyondRim);
+        EXPECT_EQ(figures.count(Reason::kUnexplained), 0);
+        EXPECT_LT(figures.meanLevels, kMeanLevels);
+        EXPECT_GE(figures.closeShare, kCloseShare);
+    }
+}
+
+constexpr Vec3 kOrigin{0, 0, 0};
+
+const AgreementCase kCases[] = {
+    {"Spheres",
+     buildSpheres,
+     {{{0, 0.5f, -4}, kOrigin}, {{3, 2, -3}, kOrigin}, {{-2.5f, -1.5f, -3.5f}, kOrigin}}},
+    {"SlantedTubes",
+     buildSlantedTubes,
+     {{{0, 0.3f, -4}, kOrigin},
+      {{2.5f, 1.5f, -2.5f}, kOrigin},
+      {{3.13f, 1.59f, 0.79f}, {0.2f, 1.0f, 0.5f}}}},  // into the open end of the widest
+    {"InsideTube",
+     buildInsideTube,
+     {{{0.1f, -0.1f, -1.2f}, {0, 0, 2}}, {{0.2f, 0.1f, 0.5f}, {0, 0, 3}}}},
+    {"Tori",
+     buildTori,
+     {{{0, 0, -3.5f}, kOrigin}, {{3, 0, 0.2f}, kOrigin}, {{-2, 1.5f, -2.5f}, kOrigin}}},
+    {"InsideSphere",
+     buildInsideSphere,
+     {{{0, 0, -3}, kOrigin}, {{2, -1, -2.5f}, kOrigin}, {{-3, 1, 2}, kOrigin}}},
+    {"Shadows", buildShadows, {{{0, 0.8f, -4}, kOrigin}, {{3, 1.5f, -2}, kOrigin}}},
+    {"PokingSphere", buildPokingSphere, {{{0, 0, -4}, kOrigin}}},
+    {"TesselRow",
+     buildTesselRow,
+     {{{0, 0, -2}, kOrigin},
+      {tesselRowEye(0), kOrigin},
+      {tesselRowEye(4), kOrigin},
+      {tesselRowEye(10), kOrigin}}},
+    {"TesselCave",
+     buildTesselCave,
+     {{{0, 0, -2}, kOrigin},
+      {tesselCaveEye(0), kOrigin},
+      {tesselCaveEye(2), kOrigin},
+      {tesselCaveEye(4.5), kOrigin}}},
+};
+
+std::string caseName(const ::testing::TestParamInfo<std::tuple<AgreementCase, GridSize>>& info) {
+    const auto& [agreementCase, size] = info.param;
+    return std::string(agreementCase.name) + "_" + std::to_string(size.width) + "x" +
+           std::to_string(size.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, ReferenceAgreementTest,
+                         ::testing::Combine(::testing::ValuesIn(kCases),
+                                            ::testing::Values(GridSize{80, 50, 0.97},
+                                                              GridSize{320, 200, 0.99})),
+                         caseName);
+
+}  // namespace
+}  // namespace raytracer::reference
