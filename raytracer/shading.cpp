@@ -1,5 +1,6 @@
 #include "shading.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine_settings.h"
@@ -111,10 +112,12 @@ float haloStrength(const Light& light, bool hit, float hitDistance) {
         return 0.0f;
     }
     // haloRadius over the distance from the light of the ray point at distance x from the eye.
+    // For a ray through the light, rounding can leave the squared distance just below zero,
+    // which the inverse square root's table does not cover: it is zero there.
     const auto apparentSize = [&light](float x) {
         const float distanceSquared =
             (x - 2.0f * light.closestApproach) * x + light.eyeDistanceSquared;
-        return light.haloRadius * fastInvSqrt(distanceSquared);
+        return light.haloRadius * fastInvSqrt(std::max(distanceSquared, 0.0f));
     };
     float x = light.haloEnd;
     if (hit) {
