@@ -71,14 +71,20 @@ Roots rootsBetween(const Polynomial& polynomial, double low, double high) {
         }
         return roots;
     }
-    // Between two turning points the polynomial is monotonic.
+    // Between two turning points the polynomial is monotonic: a root lies inside a piece whose
+    // ends differ in sign, or exactly on an end.
     const Roots turns = rootsBetween(polynomial.derivative(), low, high);
     double from = low;
     double fromValue = polynomial(low);
+    if (fromValue == 0.0) {
+        roots.values[roots.count++] = low;
+    }
     for (int piece = 0; piece <= turns.count; ++piece) {
         const double to = piece < turns.count ? turns.values[piece] : high;
         const double toValue = polynomial(to);
-        if ((fromValue > 0.0) != (toValue > 0.0)) {
+        if (toValue == 0.0) {
+            roots.values[roots.count++] = to;
+        } else if (fromValue != 0.0 && (fromValue > 0.0) != (toValue > 0.0)) {
             roots.values[roots.count++] = closeIn(polynomial, from, to, fromValue > 0.0);
         }
         from = to;

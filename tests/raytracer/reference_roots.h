@@ -23,8 +23,9 @@ struct Roots {
     int count = 0;
 };
 
-// The roots in [low, high], ascending. A root at which the polynomial touches zero without
-// changing sign (a ray grazing a surface) is not reported.
+// The roots in [low, high], ascending. A double root, where the polynomial touches zero without
+// changing sign (a ray grazing a surface), is reported once if the polynomial's value there comes
+// out exactly zero, and not at all if rounding leaves it off zero.
 Roots rootsBetween(const Polynomial& polynomial, double low, double high);
 
 }  // namespace raytracer::reference
