@@ -1,0 +1,32 @@
+// A scene built as the programs build it, on a 320 x 200 display, without the rest of the
+// start-up.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "fast_inv_sqrt.h"
+#include "program_state.h"
+#include "vec3.h"
+
+namespace scenes::test {
+
+inline void expectNear(const raytracer::Vec3& actual, const raytracer::Vec3& expected,
+                       const char* what, float tolerance = 1e-4f) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
+    EXPECT_NEAR(actual.y, expected.y, tolerance) << what;
+    EXPECT_NEAR(actual.z, expected.z, tolerance) << what;
+}
+
+class BuiltScene : public ::testing::Test {
+  protected:
+    void build(void (*buildScene)(ProgramState&)) {
+        raytracer::buildInvSqrtTable();  // the constructors normalise the axes
+        state.display.width = 320;
+        state.display.height = 200;
+        buildScene(state);
+    }
+
+    ProgramState state;
+};
+
+}  // namespace scenes::test
