@@ -8,6 +8,7 @@
 #include "enlargement.h"
 #include "fast_inv_sqrt.h"
 #include "frame_render.h"
+#include "machine.h"
 #include "nearest_int.h"
 
 namespace scenes {
@@ -121,6 +122,10 @@ int runSceneProgram(const SceneProgram& program, int gridColumns) {
     } while (advance(program, *state));
     shutDown(program, *state);
     return 0;
+}
+
+int runSceneProgram(const SceneProgram& program) {
+    return runSceneProgram(program, pc::Machine::current().settings().gridColumns);
 }
 
 }  // namespace scenes

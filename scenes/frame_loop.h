@@ -59,5 +59,7 @@ void shutDown(const SceneProgram& program, ProgramState& state);
 
 // The whole program; returns its exit status, 0.
 int runSceneProgram(const SceneProgram& program, int gridColumns);
+// The same on the grid the PC's settings give (DEMO_GRID).
+int runSceneProgram(const SceneProgram& program);
 
 }  // namespace scenes

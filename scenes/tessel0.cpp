@@ -6,8 +6,7 @@
 namespace {
 
 int tessel0Main() {
-    return scenes::runSceneProgram(scenes::tessel0::program,
-                                   pc::Machine::current().settings().gridColumns);
+    return scenes::runSceneProgram(scenes::tessel0::program);
 }
 
 }  // namespace

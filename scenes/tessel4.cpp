@@ -6,8 +6,7 @@
 namespace {
 
 int tessel4Main() {
-    return scenes::runSceneProgram(scenes::tessel4::program,
-                                   pc::Machine::current().settings().gridColumns);
+    return scenes::runSceneProgram(scenes::tessel4::program);
 }
 
 }  // namespace
