@@ -38,57 +38,67 @@ void buildInterpolationTable() {
 
 namespace {
 
-// Where destination column (or row) n samples the source: p = n x step, the source index
+// Where destination column (or row) n samples the source, from p = n x step: the source index
 // p >> 8 and the weight of that index 15 - ((p >> 4) & 15) against its successor.
 struct Sample {
     int index;
     int weight;
 };
 
-Sample sampleAt(int n, int step) {
-    const int p = n * step;
+Sample sampleAt(int p) {
     return {p >> 8, 15 - ((p >> 4) & 15)};
+}
+
+// One destination row from the source row `top` with weight `rowWeight` and the row below it
+// with the rest; on a source row (weight 15) the row below is not read.
+template <bool kOnSourceRow>
+void enlargeRow(const std::uint8_t* top, std::ptrdiff_t rowBytes, int sourceWidth, int rowWeight,
+                int columnStep, std::uint8_t* out, int width) {
+    const auto& upper = interpolationTable[rowWeight];
+    const auto& lower = interpolationTable[15 - rowWeight];
+    for (int x = 0, p = 0; x < width; ++x, p += columnStep, out += 4) {
+        const Sample column = sampleAt(p);
+        // On a very narrow source the last columns sample its last pixel; its right
+        // neighbour, of weight 0, is then that pixel itself rather than one past the row.
+        const int right = std::min(column.index + 1, sourceWidth - 1) - column.index;
+        const std::uint8_t* l0 = top + column.index * 4;
+        const std::uint8_t* r0 = l0 + right * 4;
+        const std::uint8_t* upperLeft = upper[column.weight].data();
+        const std::uint8_t* upperRight = upper[15 - column.weight].data();
+        if constexpr (kOnSourceRow) {
+            for (int c = 0; c < 3; ++c) {
+                out[c] = static_cast<std::uint8_t>(upperLeft[l0[c]] + upperRight[r0[c]]);
+            }
+            out[3] = l0[3];
+        } else {
+            const std::uint8_t* l1 = l0 + rowBytes;
+            const std::uint8_t* r1 = r0 + rowBytes;
+            const std::uint8_t* lowerLeft = lower[column.weight].data();
+            const std::uint8_t* lowerRight = lower[15 - column.weight].data();
+            for (int c = 0; c < 3; ++c) {
+                out[c] = static_cast<std::uint8_t>(upperLeft[l0[c]] + upperRight[r0[c]] +
+                                                   lowerLeft[l1[c]] + lowerRight[r1[c]]);
+            }
+            out[3] = 0;
+        }
+    }
 }
 
 }  // namespace
 
 void upscaleFrame(const std::uint8_t* source, int sourceWidth, int sourceHeight,
                   std::uint8_t* destination, int x0, int y0, int width, int height) {
-    const InterpolationTable& t = interpolationTable;
     const int columnStep = (sourceWidth * 256 - 240) / width;
     const int rowStep = (sourceHeight * 256 - 240) / height;
     const auto rowBytes = static_cast<std::ptrdiff_t>(sourceWidth) * 4;
     for (int y = 0; y < height; ++y) {
-        const Sample row = sampleAt(y, rowStep);
+        const Sample row = sampleAt(y * rowStep);
         const std::uint8_t* top = source + row.index * rowBytes;
         std::uint8_t* out = destination + (static_cast<std::ptrdiff_t>(y0 + y) * width + x0) * 4;
-        const auto& upper = t[row.weight];
-        const auto& lower = t[15 - row.weight];
-        for (int x = 0; x < width; ++x, out += 4) {
-            const Sample column = sampleAt(x, columnStep);
-            // On a very narrow source the last columns sample its last pixel; its right
-            // neighbour, of weight 0, is then that pixel itself rather than one past the row.
-            const int right = std::min(column.index + 1, sourceWidth - 1) - column.index;
-            const std::uint8_t* l0 = top + column.index * 4;
-            const std::uint8_t* r0 = l0 + right * 4;
-            const int leftWeight = column.weight;
-            const int rightWeight = 15 - column.weight;
-            if (row.weight == 15) {
-                for (int c = 0; c < 3; ++c) {
-                    out[c] = static_cast<std::uint8_t>(upper[leftWeight][l0[c]] +
-                                                       upper[rightWeight][r0[c]]);
-                }
-                out[3] = l0[3];
-            } else {
-                const std::uint8_t* l1 = l0 + rowBytes;
-                const std::uint8_t* r1 = r0 + rowBytes;
-                for (int c = 0; c < 3; ++c) {
-                    out[c] = static_cast<std::uint8_t>(
-                        upper[leftWeight][l0[c]] + upper[rightWeight][r0[c]] +
-                        lower[leftWeight][l1[c]] + lower[rightWeight][r1[c]]);
-                }
-                out[3] = 0;
-            }
+        if (row.weight == 15) {
+            enlargeRow<true>(top, rowBytes, sourceWidth, row.weight, columnStep, out, width);
+        } else {
+            enlargeRow<false>(top, rowBytes, sourceWidth, row.weight, columnStep, out, width);
         }
     }
 }

@@ -1,0 +1,134 @@
+// The scene programs' frame on a headless virtual PC: the whole of updateFrame (render on the
+// grid, enlarge, convert or flip) for each pixel format, at the designed 80 columns and at 320,
+// and its three stages alone. The screen's decoding and presenting belongs to the PC, not here.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "enlargement.h"
+#include "frame_loop.h"
+#include "frame_render.h"
+#include "host.h"
+#include "machine.h"
+#include "tessel0_scene.h"
+#include "tessel4_scene.h"
+
+namespace {
+
+// Cards by the pixel format they end in.
+constexpr pc::CardProfile kCards[] = {pc::CardProfile::vbe, pc::CardProfile::vbeNo32,
+                                      pc::CardProfile::vbe16, pc::CardProfile::vbe555,
+                                      pc::CardProfile::vga};
+const char* const kFormats[] = {"32bit_flip", "24bit", "16bit", "15bit", "8bit_diffused"};
+
+// A program started up on its own PC, its camera where the path has it after `seconds`.
+struct StartedProgram {
+    StartedProgram(pc::CardProfile card, const scenes::SceneProgram& program, double seconds)
+        : machine(settings(card), pc::makeHeadlessHost(), pc::Machine::TerminalInput::never) {
+        scenes::startUp(program, state);
+        if (const auto* path = std::get_if<scenes::WholeSecondsPath>(&program.animateCamera)) {
+            (*path)(state, static_cast<std::int32_t>(seconds));
+        } else {
+            std::get<scenes::SecondsPath>(program.animateCamera)(state, seconds);
+        }
+    }
+    static pc::Settings settings(pc::CardProfile card) {
+        pc::Settings s;
+        s.clock = pc::ClockKind::virtual_;
+        s.card = card;
+        return s;
+    }
+
+    pc::Machine machine;
+    scenes::ProgramState state;
+};
+
+scenes::SceneProgram silent(scenes::SceneProgram program) {
+    program.startMusic = nullptr;
+    program.stopMusic = nullptr;
+    return program;
+}
+
+void wholeFrame(benchmark::State& bench, const scenes::SceneProgram& program) {
+    StartedProgram started(kCards[bench.range(0)], silent(program), 2.0);
+    const int gridColumns = static_cast<int>(bench.range(1));
+    for (auto _ : bench) {
+        scenes::setRenderGrid(started.state, gridColumns);
+        scenes::updateFrame(started.state);
+        benchmark::ClobberMemory();
+    }
+    bench.SetLabel(kFormats[bench.range(0)]);
+    bench.counters["fps"] =
+        benchmark::Counter(static_cast<double>(bench.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_Tessel0Frame(benchmark::State& bench) {
+    wholeFrame(bench, scenes::tessel0::program);
+}
+void BM_Tessel4Frame(benchmark::State& bench) {
+    wholeFrame(bench, scenes::tessel4::program);
+}
+BENCHMARK(BM_Tessel0Frame)
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {scenes::kDefaultGridColumns, 320}})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Tessel4Frame)
+    ->ArgsProduct({{0, 4}, {scenes::kDefaultGridColumns, 320}})
+    ->Unit(benchmark::kMicrosecond);
+
+// The stages of an 80-column frame of scene 0 on the 32-bit card (the conversion on its own
+// card).
+void BM_RenderGrid(benchmark::State& bench) {
+    StartedProgram started(pc::CardProfile::vbe, scenes::tessel0::program, 2.0);
+    scenes::setRenderGrid(started.state, scenes::kDefaultGridColumns);
+    scenes::handOverCamera(started.state);
+    for (auto _ : bench) {
+        raytracer::renderFrame(*started.state.world, started.state.gridBuffer.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_RenderGrid)->Unit(benchmark::kMicrosecond);
+
+void BM_Enlarge(benchmark::State& bench) {
+    StartedProgram started(pc::CardProfile::vbe, scenes::tessel0::program, 2.0);
+    scenes::setRenderGrid(started.state, scenes::kDefaultGridColumns);
+    scenes::updateFrame(started.state);
+    const raytracer::World& world = *started.state.world;
+    for (auto _ : bench) {
+        display::upscaleFrame(started.state.gridBuffer.data(), world.width, world.height,
+                              started.state.frameBuffer.data(), 0, 0, 320, 200);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Enlarge)->Unit(benchmark::kMicrosecond);
+
+void BM_Convert(benchmark::State& bench) {
+    StartedProgram started(kCards[bench.range(0)], scenes::tessel0::program, 2.0);
+    scenes::setRenderGrid(started.state, scenes::kDefaultGridColumns);
+    scenes::updateFrame(started.state);
+    for (auto _ : bench) {
+        display::convertFrame(started.state.display, started.state.frameBuffer.data());
+        benchmark::ClobberMemory();
+    }
+    bench.SetLabel(kFormats[bench.range(0)]);
+}
+BENCHMARK(BM_Convert)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
+
+// The whole of tessel0 on the real clock without pacing, as DEMO_FPS=0 runs it: the frame loop
+// with the PC's frame boundary, for two seconds.
+void BM_Tessel0Unpaced(benchmark::State& bench) {
+    pc::Settings settings;
+    settings.clock = pc::ClockKind::real;
+    settings.framesPerSecond = 0;
+    settings.quitAfterSeconds = 2.0;
+    std::uint64_t frames = 0;
+    for (auto _ : bench) {
+        pc::Machine machine(settings, pc::makeHeadlessHost(), pc::Machine::TerminalInput::never);
+        scenes::runSceneProgram(scenes::tessel0::program);
+        frames += machine.framesPresented();
+    }
+    bench.counters["fps"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Tessel0Unpaced)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
