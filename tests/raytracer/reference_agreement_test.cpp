@@ -67,17 +67,58 @@ constexpr double kTieTolerance = 1e-3;
 constexpr double kRootTolerance = 1e-3;
 // Outside the spans' rim, the share of pixels that must show the reference's object.
 constexpr double kAgreementBeyondRim = 0.99;
-// Colours: the mean difference of a channel, in levels of 255, and the share of pixels whose
-// channels all lie within kFewLevels.
-constexpr double kMeanLevels = 1.5;
+// Colours, on the pixels where the objects agree: the mean difference of a channel, in levels of
+// 255, and the share of pixels whose channels all lie within kFewLevels. The rest lie on the
+// edges of shadows, highlights and reflected objects.
+constexpr double kMeanLevels = 0.25;
 constexpr int kFewLevels = 4;
-constexpr double kCloseShare = 0.97;
+constexpr double kCloseShare = 0.985;
 
-// The per-row state renderRow leaves in the World, from which each pixel's state follows.
-struct RowState {
+// A pixel of the identity pass whose colour is no object's.
+constexpr int kNotAnObject = -2;
+
+// The state a pixel gives the objects' tests.
+struct PixelState {
     float rowY;
-    float rowLengthSquared;
-    Vec3 rowRayDir;
+    float pixelX;
+    Vec3 rayDir;
+    Vec3 rayDirUnit;
+    float rayLength;
+    float rayLengthSquared;
+    float rayInvLengthSquared;
+};
+
+// Sorted ahead of every object and scanned over the whole screen, it records the state of each
+// pixel as the renderer sets it, and is never hit.
+class PixelRecorder : public SceneObject {
+  public:
+    explicit PixelRecorder(World* world)
+        : SceneObject({0, 0, 0}, {0, 0, 1}, world, {0, 0, 0}, {0, 0, 0},
+                      kCastsNoShadow | kNotReflected) {
+        enabled = 1;
+    }
+
+    void prepareFrame() override {
+        frameState = kFrameVisible;
+        rowStart = 0;
+        rowEnd = world->height;
+        depthKey = -kMiss;
+    }
+    void prepareRow() override {
+        rowState = kRowActive;
+        columnStart = 0;
+        columnEnd = world->width;
+    }
+    void intersectPixel() override {
+        const World& w = *world;
+        pixels.push_back({w.rowY, w.pixelX, w.rayDir, w.rayDirUnit, w.rayLength, w.rayLengthSquared,
+                          w.rayInvLengthSquared});
+        hitDistance = kMiss;
+    }
+    Vec3 normalAt(const Vec3&) override { return {0, 0, 1}; }
+    float intersectRay(const Vec3&, const Vec3&, float) override { return kMiss; }
+
+    std::vector<PixelState> pixels;  // rows top to bottom
 };
 
 // The renderer's view of one frame: the object seen at each pixel, read back from a pass in
@@ -85,7 +126,7 @@ struct RowState {
 struct RendererView {
     std::vector<int> object;            // registry index, or kNoObject
     std::vector<std::uint32_t> tested;  // bit i: the pixel lies in registry object i's span
-    std::vector<RowState> rows;
+    std::vector<PixelState> pixels;
     std::array<float, kRegistrySize> depthKey{};
     std::array<int, kRegistrySize> searchOrder{};  // position in activeObjects
 };
@@ -119,6 +160,7 @@ RendererView observeRenderer(Scene& scene, const Camera& camera) {
     const Vec3 ambient = std::exchange(world.ambient, {1, 1, 1});
     const Vec3 background = std::exchange(world.background, {0, 0, 0});
 
+    PixelRecorder recorder(&world);
     const int pixels = world.width * world.height;
     RendererView view;
     view.tested.assign(pixels, 0);
@@ -126,6 +168,9 @@ RendererView observeRenderer(Scene& scene, const Camera& camera) {
     scene.aim(camera.eye, camera.target);
     beginFrame(world, image.data());
     for (int i = 0; i < world.activeCount; ++i) {
+        if (world.activeObjects[i] == &recorder) {
+            continue;
+        }
         const int index = registryIndex(world, world.activeObjects[i]);
         view.depthKey[index] = world.activeObjects[i]->depthKey;
         view.searchOrder[index] = i;
@@ -133,11 +178,10 @@ RendererView observeRenderer(Scene& scene, const Camera& camera) {
     for (bool last = false; !last;) {
         const int row = world.row;
         last = renderRow(world);
-        view.rows.push_back({world.rowY, world.rowLengthSquared, world.rowRayDir});
         // The spans prepareRow set for this row.
         for (int i = 0; i < world.activeCount; ++i) {
             const SceneObject& object = *world.activeObjects[i];
-            if (object.rowState == 0) {
+            if (object.rowState == 0 || &object == &recorder) {
                 continue;
             }
             for (int column = object.columnStart; column < object.columnEnd; ++column) {
@@ -146,8 +190,11 @@ RendererView observeRenderer(Scene& scene, const Camera& camera) {
         }
     }
     endFrame(world);
+    recorder.attach(nullptr);
+    view.pixels = std::move(recorder.pixels);
     for (int i = 0; i < pixels; ++i) {
-        view.object.push_back(image[i * 4 + 2] - 1);
+        const int shown = image[i * 4 + 2] - 1;
+        view.object.push_back(shown < world.objectCount ? shown : kNotAnObject);
     }
 
     for (int i = 0; i < world.objectCount; ++i) {
@@ -164,22 +211,16 @@ RendererView observeRenderer(Scene& scene, const Camera& camera) {
     return view;
 }
 
-// The renderer's own primary test of an object at a pixel of the frame just rendered, one the
-// object's span covers: the pixel's state stepped from its row's as renderRow steps it, then the
-// object's row and pixel tests.
-float rendererHit(World& world, const RowState& row, SceneObject& object, int column) {
-    world.rowY = row.rowY;
-    world.rowLengthSquared = row.rowLengthSquared;
-    world.pixelX = -1.0f;
-    world.rayDir = row.rowRayDir;
-    for (int c = 0; c <= column; ++c) {
-        world.pixelX = world.pixelX + world.pixelStepX;
-        world.rayDir = world.rayDir + world.columnStep;
-    }
-    world.rayLengthSquared = world.rowLengthSquared + world.pixelX * world.pixelX;
-    world.rayLength = std::sqrt(world.rayLengthSquared);
-    world.rayDirUnit = world.rayDir * (1.0f / world.rayLength);
-    world.rayInvLengthSquared = 1.0f / (world.rayLength * world.rayLength);
+// The renderer's own primary test of an object at a pixel of the frame just rendered, one that
+// the object's span covers.
+float rendererHit(World& world, const PixelState& pixel, SceneObject& object) {
+    world.rowY = pixel.rowY;
+    world.pixelX = pixel.pixelX;
+    world.rayDir = pixel.rayDir;
+    world.rayDirUnit = pixel.rayDirUnit;
+    world.rayLength = pixel.rayLength;
+    world.rayLengthSquared = pixel.rayLengthSquared;
+    world.rayInvLengthSquared = pixel.rayInvLengthSquared;
     object.prepareRow();
     object.intersectPixel();
     return object.hitDistance;
@@ -206,6 +247,7 @@ struct Figures {
     std::array<int, kReasonCount> reasons{};
     double meanLevels = 0.0;
     double closeShare = 0.0;
+    int largest = 0;
 
     int count(Reason reason) const { return reasons[static_cast<int>(reason)]; }
 };
@@ -232,6 +274,12 @@ class ReferenceAgreementTest
             for (int column = 0; column < world.width; ++column) {
                 const int at = row * world.width + column;
                 const ReferencePixel& pixel = expected.at(column, row);
+                if (view.object[at] != pixel.object) {
+                    ++figures.reasons[static_cast<int>(
+                        classify(reference, expected, view, column, row))];
+                    continue;
+                }
+                ++figures.agreeing;
                 int largest = 0;
                 for (int channel = 0; channel < 3; ++channel) {
                     // The image stores blue, green, red.
@@ -241,16 +289,11 @@ class ReferenceAgreementTest
                     largest = std::max(largest, difference);
                 }
                 close += largest <= kFewLevels ? 1 : 0;
-                if (view.object[at] == pixel.object) {
-                    ++figures.agreeing;
-                } else {
-                    ++figures.reasons[static_cast<int>(
-                        classify(reference, expected, view, column, row))];
-                }
+                figures.largest = std::max(figures.largest, largest);
             }
         }
-        figures.meanLevels = static_cast<double>(levels) / (3.0 * figures.pixels);
-        figures.closeShare = static_cast<double>(close) / figures.pixels;
+        figures.meanLevels = static_cast<double>(levels) / (3.0 * figures.agreeing);
+        figures.closeShare = static_cast<double>(close) / figures.agreeing;
         return figures;
     }
 
@@ -260,13 +303,16 @@ class ReferenceAgreementTest
         const int at = row * world.width + column;
         const int shown = view.object[at];
         const int seen = expected.at(column, row).object;
+        if (shown == kNotAnObject) {
+            return Reason::kUnexplained;
+        }
         const Ray ray = reference.primaryRay(column, row);
         const double shownT = shown == kNoObject ? kMiss : reference.hitParameter(shown, ray);
         const double seenT = seen == kNoObject ? kMiss : reference.hitParameter(seen, ray);
         const auto renderers = [&](int object) {
             return object == kNoObject
                        ? kMiss
-                       : rendererHit(world, view.rows[row], *world.objects[object], column);
+                       : rendererHit(world, view.pixels[at], *world.objects[object]);
         };
 
         if (seen != kNoObject && (view.tested[at] & (1u << seen)) == 0) {
@@ -317,10 +363,10 @@ TEST_P(ReferenceAgreementTest, RendererShowsTheReferencesObjectsInItsColours) {
         }
         std::printf(
             "%s %dx%d, eye (%g, %g, %g): objects agree on %.2f %% (%s); colours differ "
-            "by %.2f levels on average, %.1f %% of pixels within %d\n",
+            "by %.2f levels on average, %.2f %% of pixels within %d, at most %d\n",
             agreementCase.name, size.width, size.height, camera.eye.x, camera.eye.y, camera.eye.z,
             100.0 * agreement, reasons.c_str(), figures.meanLevels, 100.0 * figures.closeShare,
-            kFewLevels);
+            kFewLevels, figures.largest);
 
         SCOPED_TRACE(testing::Message() << "eye (" << camera.eye.x << ", " << camera.eye.y << ", "
                                         << camera.eye.z << ")");

@@ -125,6 +125,8 @@ void buildSpheres(Scene& scene) {
     scene.addSphere({-1.4f, -0.3f, -0.5f}, 0.6f, {{0.3f, 0.3f, 0.9f}, {2, 2, 2}, mirror.flags});
     scene.addSphere({0.4f, 1.3f, -0.6f}, 0.25f, matte);
     scene.addSphere({-0.6f, 0.7f, 3.0f}, 0.4f, matte);
+    // Straight ahead but beyond the primary rays' far limit.
+    scene.addSphere({3, 1, 40}, 4.0f, matte);
     scene.addLight({3, 4, -3}, {1.5f, 1.5f, 1.5f}, kLitWithShadows);
     scene.addLight({0.5f, 1.5f, 0}, {1.0f, 0.8f, 0.6f}, kLit | kGlowing, 0.08f);
 }
