@@ -309,7 +309,7 @@ class ReferenceAgreementTest
         const Ray ray = reference.primaryRay(column, row);
         const double shownT = shown == kNoObject ? kMiss : reference.hitParameter(shown, ray);
         const double seenT = seen == kNoObject ? kMiss : reference.hitParameter(seen, ray);
-        const auto renderers = [&](int object) {
+        const auto renderersHit = [&](int object) {
             return object == kNoObject
                        ? kMiss
                        : rendererHit(world, view.pixels[at], *world.objects[object]);
@@ -328,7 +328,7 @@ class ReferenceAgreementTest
             if (object == kNoObject || dynamic_cast<Torus*>(world.objects[object]) == nullptr) {
                 continue;
             }
-            const double found = renderers(object);
+            const double found = renderersHit(object);
             if ((found < kMiss) != (expectedT < kMiss) ||
                 (found < kMiss && std::abs(found - expectedT) > kRootTolerance * expectedT)) {
                 return Reason::kSolver;
@@ -338,7 +338,7 @@ class ReferenceAgreementTest
         // them the other way.
         if (seen != kNoObject && shownT < kMiss &&
             std::abs(shownT - seenT) <= kTieTolerance * seenT &&
-            renderers(shown) <= renderers(seen)) {
+            renderersHit(shown) <= renderersHit(seen)) {
             return Reason::kTie;
         }
         const bool borders =
