@@ -287,5 +287,21 @@ INSTANTIATE_TEST_SUITE_P(
         HaloCase{"CappedAtTheEyeDespiteAHit", {0, 0, 1}, {0, 0, 0.005f}, true, 0, 10}),
     CaseName());
 
+// A ray straight through the light: rounding can leave the squared distance at the closest
+// approach a little below zero, which must read as zero distance (the capped halo), not index
+// past the inverse square root's table.
+TEST_F(TracerTest, RayThroughTheLightGetsTheCappedHalo) {
+    World world(80, 50);
+    Light light({0, 0, 0}, &world, kWhite);
+    light.setHaloRadius(0.06f);
+    const float approach = 2.4f;
+    light.closestApproach = approach;
+    light.haloStart = 0;
+    light.haloEnd = approach;
+    light.eyeDistanceSquared = std::nextafter(approach * approach, 0.0f);
+    ASSERT_LT((approach - 2.0f * approach) * approach + light.eyeDistanceSquared, 0.0f);
+    EXPECT_EQ(haloStrength(light, false, 0), kHaloCap);
+}
+
 }  // namespace
 }  // namespace raytracer
