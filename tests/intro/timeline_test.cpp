@@ -61,6 +61,7 @@ const char* phaseName(Phase phase) {
 struct Shown {
     Phase phase;
     std::uint32_t tick;
+    int polls;  // keyboard polls made before the frame was presented
     std::vector<Pixel> column319;
     std::vector<Pixel> row10;
     std::vector<Pixel> row60;
@@ -194,7 +195,7 @@ class TimelineTest : public testing::Test {
             const auto start = frame.begin() + y * kScreenWidth;
             return std::vector<Pixel>(start, start + kScreenWidth);
         };
-        Shown shown{classify(frame), tickCount.load(), {}, row(10), row(60), row(150)};
+        Shown shown{classify(frame), tickCount.load(), frame_, {}, row(10), row(60), row(150)};
         for (int y = 0; y < kScreenHeight; ++y) {
             shown.column319.push_back(frame[y * kScreenWidth + 319]);
         }
@@ -295,6 +296,24 @@ INSTANTIATE_TEST_SUITE_P(
                                {greyPicture, 21},
                                {finalPicture, 1}}}),
     [](const testing::TestParamInfo<StateCase>& info) { return std::string(info.param.name); });
+
+// The poll is the frame boundary of the PC: the title presents each frame after its poll, every
+// other phase before it.
+TEST_F(TimelineTest, OnlyTheTitlePollsTheKeyboardBeforePresenting) {
+    run({{64, 64, 64}}, {{520, kEsc}, {530, kEsc}});
+    ASSERT_EQ(describe(phaseRuns()), describe({{title, 78},
+                                               {banner, 260},
+                                               {white, 30},
+                                               {banner, 16},
+                                               {tunnel, 120},
+                                               {greyPicture, 17},
+                                               {finalPicture, 10}}));
+    for (std::size_t i = 0; i < shown_.size(); ++i) {
+        const int pollsBefore = static_cast<int>(i) + (shown_[i].phase == title ? 1 : 0);
+        ASSERT_EQ(shown_[i].polls, pollsBefore)
+            << "frame " << i << " (" << phaseName(shown_[i].phase) << ")";
+    }
+}
 
 // ---- What the phases show ----------------------------------------------------------------
 
