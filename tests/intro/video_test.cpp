@@ -12,16 +12,34 @@
 #include "host.h"
 #include "machine.h"
 #include "settings.h"
+#include "vga_dac.h"
+#include "video_card.h"
 
 namespace intro {
 namespace {
 
-std::unique_ptr<pc::Machine> makeMachine(pc::CardProfile card) {
+std::unique_ptr<pc::Machine> makeMachine(pc::CardProfile card,
+                                         std::vector<pc::ScriptedKey> keys = {}) {
     pc::Settings settings;
     settings.clock = pc::ClockKind::virtual_;
     settings.card = card;
+    settings.keys = std::move(keys);
     return std::make_unique<pc::Machine>(settings, pc::makeHeadlessHost(),
                                          pc::Machine::TerminalInput::never);
+}
+
+// ---- Menu --------------------------------------------------------------------------------
+
+TEST(VideoMenuTest, ComesUpInTextModeWhateverModeWasSet) {
+    const auto machine = makeMachine(pc::CardProfile::vbe, {{'3'}});
+    ASSERT_TRUE(setupVideoMode(5));
+    ASSERT_NE(machine->screen().width, 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(chooseVideoMode(), 3);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(machine->screen().width, 0) << "still in mode 13h";
+    releaseVideoMemory();
+    freeFrameBuffer();
 }
 
 // ---- Mode search -------------------------------------------------------------------------
@@ -163,6 +181,27 @@ INSTANTIATE_TEST_SUITE_P(Choices, PresenterTest,
                          [](const testing::TestParamInfo<PresenterCase>& info) {
                              return "Choice" + std::to_string(info.param.choice);
                          });
+
+// Registers 0 to 63 are greys, even though only 0 to 47 are ever shown; the rest keep the colours
+// of mode 13h.
+TEST(GreyPresenterTest, DacHoldsSixtyFourGreys) {
+    const auto machine = makeMachine(vga);
+    ASSERT_TRUE(setupVideoMode(5));
+    const pc::VgaDac modeColours;
+    for (int i = 0; i < 256; ++i) {
+        const pc::VgaDac::Colour& colour = machine->card().dac().colour(i);
+        const pc::VgaDac::Colour& expected =
+            i < 64 ? pc::VgaDac::Colour{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i),
+                                        static_cast<std::uint8_t>(i)}
+                   : modeColours.colour(i);
+        EXPECT_EQ(colour.red, expected.red) << "register " << i;
+        EXPECT_EQ(colour.green, expected.green) << "register " << i;
+        EXPECT_EQ(colour.blue, expected.blue) << "register " << i;
+    }
+    restoreTextMode();
+    releaseVideoMemory();
+    freeFrameBuffer();
+}
 
 TEST(GreyPresenterTest, WhiteIsIndex47) {
     const auto machine = makeMachine(vga);
