@@ -18,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+#include "choice_screens.h"
 #include "effects.h"
 #include "frame_buffer.h"
 #include "image_loaders.h"
@@ -279,27 +280,13 @@ TEST(ShowTest, EveryPhaseAppearsOnItsCue) {
 
 // ---- The other menu choices --------------------------------------------------------------
 
-struct FormatCase {
-    int choice;
-    std::array<int, 3> error;  // the largest difference per channel, red, green, blue
-    bool grey;
-};
-void PrintTo(const FormatCase& c, std::ostream* os) {
-    *os << "choice " << c.choice;
-}
-
-class ChoiceTest : public testing::TestWithParam<FormatCase> {};
-
-// A 6-bit DAC value as the monitor shows it: its top bits repeated below it.
-int dacLevel(int value) {
-    return value << 2 | value >> 4;
-}
+class ChoiceTest : public testing::TestWithParam<test_support::ChoiceScreen> {};
 
 // Phase 1 with its words and swell, the banner until an Esc, which skips the tunnel (the song
 // is still at position 0), the full grey picture over the banner until an Esc, the final
 // picture until an Esc.
 TEST_P(ChoiceTest, ShowsTheSameScreensAsTheTrueColourMode) {
-    const FormatCase& c = GetParam();
+    const test_support::ChoiceScreen& c = GetParam();
     const auto capture = [](int choice, const TempFolder& folder) {
         return test_support::runVarnok(
             {{"DEMO_KEYS", std::to_string(choice) + ",esc@5,esc@5.4,esc@5.8"},
@@ -315,37 +302,15 @@ TEST_P(ChoiceTest, ShowsTheSameScreensAsTheTrueColourMode) {
     ASSERT_GT(actual.count(), 5 * kFramesPerSecond);
 
     for (int n = 1; n < actual.count(); n += n < 5 * kFramesPerSecond ? 9 : 1) {
-        const pc::Picture truth = expected.frame(n);
-        const pc::Picture screen = actual.frame(n);
-        const int scale = screen.width / kScreenWidth;
-        ASSERT_EQ(screen.height, kScreenHeight * scale) << "frame " << n;
-        int mismatches = 0;
-        for (int y = 0; y < screen.height; ++y) {
-            for (int x = 0; x < screen.width; ++x) {
-                const std::uint32_t drawn = truth.at(x / scale, y / scale);
-                const std::uint32_t pixel = screen.at(x, y);
-                const int grey = dacLevel(static_cast<int>(
-                    ((drawn & 0xFF) + (drawn >> 8 & 0xFF) + (drawn >> 16 & 0xFF)) >> 4));
-                for (int i = 0; i < 3; ++i) {
-                    const int shift = 16 - 8 * i;
-                    const int want = c.grey ? grey : static_cast<int>(drawn >> shift & 0xFF);
-                    mismatches +=
-                        std::abs(static_cast<int>(pixel >> shift & 0xFF) - want) > c.error[i];
-                }
-            }
-        }
-        ASSERT_EQ(mismatches, 0) << "frame " << n;
+        ASSERT_EQ(test_support::firstMismatch(actual.frame(n), expected.frame(n).pixels, c), "")
+            << "frame " << n;
     }
 }
 
+// Choice 1 is the screen the others are compared with.
 INSTANTIATE_TEST_SUITE_P(Menu, ChoiceTest,
-                         testing::Values(FormatCase{2, {7, 3, 7}, false},
-                                         FormatCase{3, {0, 0, 0}, false},
-                                         FormatCase{4, {7, 3, 7}, false},
-                                         FormatCase{5, {0, 0, 0}, true}),
-                         [](const testing::TestParamInfo<FormatCase>& info) {
-                             return "Choice" + std::to_string(info.param.choice);
-                         });
+                         testing::ValuesIn(std::span(test_support::kChoiceScreens).subspan(1)),
+                         test_support::choiceName);
 
 }  // namespace
 }  // namespace intro

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <optional>
 
+#include "choice_screens.h"
 #include "frame_buffer.h"
 #include "host.h"
 #include "machine.h"
@@ -96,20 +96,7 @@ TEST(VideoModeTest, ChoicesOutsideTheMenuSetNothing) {
 
 // ---- Presenters --------------------------------------------------------------------------
 
-// How one choice's screen shows a FrameBuffer pixel: its size, the largest difference allowed per
-// channel, and whether it shows greys.
-struct PresenterCase {
-    int choice;
-    int width;
-    int height;
-    int redGreenBlueError[3];
-    bool grey;
-};
-void PrintTo(const PresenterCase& c, std::ostream* os) {
-    *os << "choice " << c.choice;
-}
-
-class PresenterTest : public testing::TestWithParam<PresenterCase> {
+class PresenterTest : public testing::TestWithParam<test_support::ChoiceScreen> {
   protected:
     void SetUp() override {
         machine_ = makeMachine(vbe);
@@ -119,38 +106,6 @@ class PresenterTest : public testing::TestWithParam<PresenterCase> {
         restoreTextMode();
         releaseVideoMemory();
         freeFrameBuffer();
-    }
-
-    static int channel(std::uint32_t pixel, int shift) {
-        return static_cast<int>(pixel >> shift & 0xFF);
-    }
-
-    // A 6-bit DAC value as the monitor shows it: its top bits repeated below it.
-    static int dacLevel(int value) { return value << 2 | value >> 4; }
-
-    void expectShown(const char* what) {
-        const PresenterCase& c = GetParam();
-        const pc::Picture screen = machine_->screen();
-        ASSERT_EQ(screen.width, c.width);
-        ASSERT_EQ(screen.height, c.height);
-        const int scale = c.width / kScreenWidth;
-        for (int y = 0; y < c.height; ++y) {
-            for (int x = 0; x < c.width; ++x) {
-                const Pixel drawn = frameBuffer()[y / scale * kScreenWidth + x / scale];
-                const std::uint32_t shown = screen.at(x, y);
-                for (int i = 0; i < 3; ++i) {
-                    const int shift = 16 - 8 * i;
-                    const int expected =
-                        c.grey
-                            ? dacLevel(
-                                  (channel(drawn, 0) + channel(drawn, 8) + channel(drawn, 16)) >> 4)
-                            : channel(drawn, shift);
-                    ASSERT_LE(std::abs(channel(shown, shift) - expected), c.redGreenBlueError[i])
-                        << what << ": channel " << i << " at (" << x << ", " << y << "), drawn "
-                        << std::hex << drawn << ", shown " << shown;
-                }
-            }
-        }
     }
 
     std::unique_ptr<pc::Machine> machine_;
@@ -164,23 +119,15 @@ TEST_P(PresenterTest, ShowsTheFrameBufferInTheModesFormat) {
     frame[0] = 0;
     frame[1] = 0xFFFFFF;
     presentFrame();
-    expectShown("pattern");
+    EXPECT_EQ(test_support::firstMismatch(machine_->screen(), frame, GetParam()), "") << "pattern";
 
     std::ranges::fill(frame, Pixel{0xFFFFFFFF});  // the white flash
     presentFrame();
-    expectShown("white");
+    EXPECT_EQ(test_support::firstMismatch(machine_->screen(), frame, GetParam()), "") << "white";
 }
 
-INSTANTIATE_TEST_SUITE_P(Choices, PresenterTest,
-                         testing::Values(PresenterCase{1, 320, 200, {0, 0, 0}, false},
-                                         // 5:6:5 keeps the top 5, 6 and 5 bits of each channel.
-                                         PresenterCase{2, 320, 200, {7, 3, 7}, false},
-                                         PresenterCase{3, 640, 400, {0, 0, 0}, false},
-                                         PresenterCase{4, 640, 400, {7, 3, 7}, false},
-                                         PresenterCase{5, 320, 200, {0, 0, 0}, true}),
-                         [](const testing::TestParamInfo<PresenterCase>& info) {
-                             return "Choice" + std::to_string(info.param.choice);
-                         });
+INSTANTIATE_TEST_SUITE_P(Choices, PresenterTest, testing::ValuesIn(test_support::kChoiceScreens),
+                         test_support::choiceName);
 
 // Registers 0 to 63 are greys, even though only 0 to 47 are ever shown; the rest keep the colours
 // of mode 13h.
