@@ -14,7 +14,7 @@
 
 namespace intro {
 
-// A PCX file: the 128-byte header is skipped unread, then run-length encoded bytes are decoded
+// A PCX file: the 128-byte header is skipped unexamined, then run-length encoded bytes are decoded
 // (a byte with both top bits set repeats the next byte its low six bits times) until the
 // destination is full. The bytes are the grey levels themselves; the palette is never read.
 void loadPcxImage(const char* fileName, std::span<std::uint8_t> destination);

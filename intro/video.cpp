@@ -112,12 +112,11 @@ bool setupVbeMode(int choice) {
         prepareConvertedPresenter(foundModeLayout(), wanted.width / kScreenWidth);
         presentFrame = presentConverted;
     }
-    videoInterrupt(0x4F02,
-                   static_cast<std::uint32_t>(mode));  // windowed: no linear frame buffer bit
-    realModeVideoInterrupt(0x4F07, 0, 0, 0,
-                           0);  // display start at the first pixel of the first line
-    realModeVideoInterrupt(0x4F06, 0, static_cast<std::uint32_t>(wanted.width), 0,
-                           0);  // line length in pixels
+    // Windowed access: no linear frame buffer bit. The display starts at the first pixel of the
+    // first line; the line length is counted in pixels.
+    videoInterrupt(0x4F02, static_cast<std::uint32_t>(mode));
+    realModeVideoInterrupt(0x4F07, 0, 0, 0, 0);
+    realModeVideoInterrupt(0x4F06, 0, static_cast<std::uint32_t>(wanted.width), 0, 0);
     allocateFrameBuffer();
     return true;
 }
@@ -125,7 +124,7 @@ bool setupVbeMode(int choice) {
 void setupGreyMode() {
     videoInterrupt(0x0013);
     for (std::uint32_t i = 0; i < 64; ++i) {
-        videoInterrupt(0x1010, i, i << 8 | i, i << 8);  // BX register, CH green, CL blue, DH red
+        videoInterrupt(0x1010, i, i << 8 | i, i << 8);  // BX register i, CH green, CL blue, DH red
     }
     presentFrame = presentGrey;
     allocateFrameBuffer();
