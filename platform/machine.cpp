@@ -279,9 +279,10 @@ void Machine::waitUntil(const std::function<bool()>& done,
             parts.quit = true;
             return;
         }
+        // The real clock sleeps in slices whatever comes next: a Ctrl+C must end the wait too.
         const std::int64_t slice = now + kWaitSliceNanoseconds;
         if (!parts.clock.isVirtual()) {
-            parts.clock.advanceTo(!next ? slice : personCanType ? std::min(*next, slice) : *next);
+            parts.clock.advanceTo(next ? std::min(*next, slice) : slice);
         } else if (next) {
             parts.clock.advanceTo(*next);
         } else {

@@ -2,11 +2,14 @@
 // 60h, and the quit request that every program leaves by.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "clock.h"
 #include "keyboard.h"
+#include "terminal.h"
 #include "virtual_pc.h"
 
 namespace pc {
@@ -104,6 +107,21 @@ TEST(QuitRequest, QuitAfterEndsAConsoleLoopAndABlockingRead) {
     EXPECT_EQ(now(), kSecond / 4);
     EXPECT_TRUE(dosKeyWaiting());
     EXPECT_EQ(dosReadKey(), 27);
+}
+
+TEST(QuitRequest, CtrlCEndsABlockingReadAtOnceOnTheRealClock) {
+    Settings settings = withKeys({{'z', 10.0}});
+    settings.clock = ClockKind::real;
+    VirtualPc pc(settings);
+    std::thread interrupt([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        Terminal::interruptRequested().store(true);
+    });
+    const std::uint8_t key = dosReadKey();
+    interrupt.join();
+    Terminal::interruptRequested().store(false);
+    EXPECT_EQ(key, 27);
+    EXPECT_LT(now(), 10 * kSecond) << "the read waited for the scripted key";
 }
 
 void setMode13() {
