@@ -3,39 +3,24 @@
 // being heard, so pictures cued on rows land on the beat.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <mutex>
 
 namespace pc {
-
-class DeviceQueue {
-  public:
-    virtual ~DeviceQueue() = default;
-    // Frames of the stream heard by `nowNanoseconds` (steady time), of `framesMixed` mixed.
-    virtual std::int64_t framesHeard(std::int64_t framesMixed, std::int64_t nowNanoseconds) = 0;
-};
-
-// Nothing queued: the silent output and the virtual clock, where mixed is heard.
-class NoQueue final : public DeviceQueue {
-  public:
-    std::int64_t framesHeard(std::int64_t framesMixed, std::int64_t) override {
-        return framesMixed;
-    }
-};
 
 // An audio device fed by a callback that fills one period at a time. When a callback starts,
 // the device still holds `queuedPeriods` periods ahead of the speaker; from then on the speaker
 // moves through the stream at the sample rate. Between callbacks the estimate advances with
 // steady time, never beyond what was mixed and never backwards. Its error is the error of the
 // assumed queue depth: at most a period when the device holds one or two.
-class CallbackQueue final : public DeviceQueue {
+class CallbackQueue {
   public:
     CallbackQueue(int sampleRate, std::int64_t periodFrames, int queuedPeriods);
 
     // The callback is about to mix a period; `framesMixed` frames were mixed before it.
     void callbackStarted(std::int64_t nowNanoseconds, std::int64_t framesMixed);
-    std::int64_t framesHeard(std::int64_t framesMixed, std::int64_t nowNanoseconds) override;
+    // Frames of the stream heard by `nowNanoseconds` (steady time), of `framesMixed` mixed.
+    std::int64_t framesHeard(std::int64_t framesMixed, std::int64_t nowNanoseconds);
 
   private:
     const int sampleRate_;
