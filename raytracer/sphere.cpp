@@ -21,8 +21,9 @@ void Sphere::setRadius(float r) {
     radiusSquared = r * r;
 }
 
-// The rows and the per-row span of the conic are solved in double precision: the terms cancel
-// badly for small or distant spheres.
+// The conic's terms cancel badly for small or distant spheres and are solved in double precision.
+// n, k and the discriminant's root are kept in single precision, though: their rounding decides
+// a row bound that lies near a half row.
 void Sphere::prepareFrame() {
     const World& w = *world;
     eyeOffset = w.eye - position;
@@ -34,8 +35,8 @@ void Sphere::prepareFrame() {
     const double q = double{upDot} * upDot + w.upLengthSquared * p;
     viewDepth = dot(w.back, eyeOffset);
     const double s = double{viewDepth} * viewDepth + w.backLengthSquared * p;
-    const double n = double{upDot} * viewDepth;
-    const double discriminant = n * n - q * s;
+    const float n = upDot * viewDepth;
+    const double discriminant = double{n} * n - q * s;
 
     // The eye is inside, or the line through it along `right` meets the sphere: scan everything.
     if (discriminant <= 0.0) {
@@ -50,10 +51,10 @@ void Sphere::prepareFrame() {
         return;
     }
 
-    const double k = 1.0 / q;
-    const double root = std::sqrt(discriminant);
-    const double top = ((n + root) * k + 1.0) * w.halfHeight;
-    const double bottom = ((n - root) * k + 1.0) * w.halfHeight;
+    const float k = static_cast<float>(1.0 / q);
+    const float root = static_cast<float>(std::sqrt(discriminant));
+    const double top = ((double{n} + root) * k + 1.0) * w.halfHeight;
+    const double bottom = ((double{n} - root) * k + 1.0) * w.halfHeight;
     if (!(w.height > top && bottom >= 0.0)) {
         rowStart = 0;
         rowEnd = w.height;

@@ -56,6 +56,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, SphereSpanTest,
                              SpanCase{"Small", 0.25f, 17, 33, 30, 50, 0.875f, 0.875f}),
                          CaseName());
 
+struct RowEdgeCase {
+    const char* name;
+    Vec3 position;
+    float radius;
+    std::int32_t rowStart;
+    std::int32_t rowEnd;
+};
+
+class SphereRowEdgeTest : public SphereTest, public ::testing::WithParamInterface<RowEdgeCase> {};
+
+// Spheres one of whose row bounds lies within single-precision rounding of a half row: the bound
+// comes out as the single-precision product upDot * viewDepth, reciprocal 1 / Q and root of the
+// discriminant make it, each case decided by one of them.
+TEST_P(SphereRowEdgeTest, RowBoundNearAHalfRowFollowsTheSinglePrecisionTerms) {
+    const RowEdgeCase& c = GetParam();
+    Sphere sphere = sphereOf(c.position, c.radius);
+    sphere.prepareFrame();
+    EXPECT_EQ(sphere.frameState, kFrameVisible);
+    EXPECT_EQ(sphere.rowStart, c.rowStart);
+    EXPECT_EQ(sphere.rowEnd, c.rowEnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SphereRowEdgeTest,
+    ::testing::Values(RowEdgeCase{"Product", {-0.51f, -0.27f, -0.39f}, 0.09f, 33, 40},
+                      RowEdgeCase{"Reciprocal", {0.32f, -0.74f, -0.26f}, 0.34f, 41, 50},
+                      // Resting on the eye's level: in exact arithmetic its top lies on row 25.
+                      RowEdgeCase{"Root", {0.41f, -0.52f, -0.68f}, 0.52f, 26, 50}),
+    CaseName());
+
 TEST_F(SphereTest, SpansLeaveOutSomePixelsWhoseRaysMeetTheSphere) {
     Sphere sphere = sphereOf({0, 0, 0}, 0.25f);
     // Row 16 lies above rowStart, column 29 before columnStart on row 24.
