@@ -87,12 +87,7 @@ struct Machine::Parts : InputSink {
           clock(settings.clock, settings.framesPerSecond, settings.counterHz),
           card(settings.card),
           memory(card),
-          bios(card, memory),
-          script(settings.keys) {
-        std::stable_sort(
-            script.begin(), script.end(),
-            [](const ScriptedKey& a, const ScriptedKey& b) { return a.atSeconds < b.atSeconds; });
-    }
+          bios(card, memory) {}
 
     void keyEvent(std::uint8_t xtScanCode, bool pressed, std::uint8_t character) override {
         keyboard.keyEvent(xtScanCode, pressed);
@@ -111,10 +106,10 @@ struct Machine::Parts : InputSink {
 
     // When the next scripted key is due, if any is left.
     std::optional<std::int64_t> nextScriptedKey() const {
-        if (nextKey == script.size()) {
+        if (nextKey == settings.keys.size()) {
             return std::nullopt;
         }
-        return toNanoseconds(script[nextKey].atSeconds);
+        return toNanoseconds(settings.keys[nextKey].atSeconds);
     }
 
     std::optional<std::int64_t> quitTime() const {
@@ -137,7 +132,7 @@ struct Machine::Parts : InputSink {
         const std::int64_t now = clock.nowNanoseconds();
         for (std::optional<std::int64_t> due = nextScriptedKey(); due && *due <= now;
              due = nextScriptedKey()) {
-            typeCharacter(script[nextKey++].character);
+            typeCharacter(settings.keys[nextKey++].character);
         }
         if (const std::optional<std::int64_t> end = quitTime(); end && *end <= now) {
             quit = true;
@@ -171,8 +166,7 @@ struct Machine::Parts : InputSink {
     Keyboard keyboard;
     Console console;
     InterruptMasks masks;
-    std::vector<ScriptedKey> script;  // by time
-    std::size_t nextKey = 0;
+    std::size_t nextKey = 0;  // the next of settings.keys to type
     std::uint64_t frames = 0;
     bool quit = false;
     Machine* previous = nullptr;

@@ -26,9 +26,9 @@ struct ScriptedKey {
 struct Settings {
     DisplayKind display = DisplayKind::headless;
     ClockKind clock = ClockKind::real;
-    int framesPerSecond = 70;   // 0: unpaced (only on the real clock)
-    std::string captureFolder;  // empty: no capture
-    std::vector<ScriptedKey> keys;
+    int framesPerSecond = 70;       // 0: unpaced (only on the real clock)
+    std::string captureFolder;      // empty: no capture
+    std::vector<ScriptedKey> keys;  // in time order
     std::optional<double> quitAfterSeconds;
     CardProfile card = CardProfile::vbe;
     AudioKind audio = AudioKind::automatic;
