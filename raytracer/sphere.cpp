@@ -9,6 +9,28 @@
 
 namespace raytracer {
 
+namespace {
+
+// Every row is scanned, and the object sorts first.
+void scanEveryRow(SceneObject& object, std::int32_t height, std::uint8_t state) {
+    object.rowStart = 0;
+    object.rowEnd = height;
+    object.frameState = state;
+    object.depthKey = 0.0f;
+}
+
+// Cuts a span's ends back to the image, [0, limit).
+void clampSpan(std::int32_t& start, std::int32_t& end, std::int32_t limit) {
+    if (start < 0) {
+        start = 0;
+    }
+    if (end > limit) {
+        end = limit;
+    }
+}
+
+}  // namespace
+
 Sphere::Sphere(const Vec3& position, const Vec3& axis, World* world, const Vec3& color,
                const Vec3& specularColor, std::uint32_t flags, float radius)
     : SceneObject(position, axis, world, color, specularColor, flags) {
@@ -40,10 +62,7 @@ void Sphere::prepareFrame() {
 
     // The eye is inside, or the line through it along `right` meets the sphere: scan everything.
     if (discriminant <= 0.0) {
-        rowStart = 0;
-        rowEnd = w.height;
-        frameState = kFrameVisible | kFrameEyeInside;
-        depthKey = 0.0f;
+        scanEveryRow(*this, w.height, kFrameVisible | kFrameEyeInside);
         return;
     }
     if (viewDepth <= 0.0f) {
@@ -55,21 +74,14 @@ void Sphere::prepareFrame() {
     const float root = static_cast<float>(std::sqrt(discriminant));
     const double top = ((double{n} + root) * k + 1.0) * w.halfHeight;
     const double bottom = ((double{n} - root) * k + 1.0) * w.halfHeight;
+    // No row span that reaches the image (or bounds not finite): the old span polynomials stay.
     if (!(w.height > top && bottom >= 0.0)) {
-        rowStart = 0;
-        rowEnd = w.height;
-        frameState = kFrameVisible;
-        depthKey = 0.0f;
+        scanEveryRow(*this, w.height, kFrameVisible);
         return;
     }
     rowStart = nearestInt(top + 0.5);
     rowEnd = nearestInt(bottom - 0.5);
-    if (rowStart < 0) {
-        rowStart = 0;
-    }
-    if (rowEnd > w.height) {
-        rowEnd = w.height;
-    }
+    clampSpan(rowStart, rowEnd, w.height);
     frameState = kFrameVisible;
 
     // Span polynomials in the row coordinate, in columns.
@@ -103,12 +115,7 @@ void Sphere::prepareRow() {
             columnEnd = nearestInt(middle + halfSpan - 0.5f);
             rowState = (w.width > columnStart && columnEnd >= 0) ? kRowActive : 0;
             if (rowState != 0) {
-                if (columnStart < 0) {
-                    columnStart = 0;
-                }
-                if (columnEnd > w.width) {
-                    columnEnd = w.width;
-                }
+                clampSpan(columnStart, columnEnd, w.width);
             }
         }
     }
