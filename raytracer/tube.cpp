@@ -61,11 +61,15 @@ void Tube::intersectPixel() {
     }
     const float root = std::sqrt(discriminant);
     const float inverse = 1.0f / a;
+    // Ahead of the eye, and within the length.
+    const auto onTheWall = [this, alongAxis](float t) {
+        const float axial = t * alongAxis;
+        return axialLow < axial && axial < axialHigh && t > kHitEpsilon;
+    };
 
     const float nearRoot = (b - root) * inverse;
     hitDistance = nearRoot;
-    const float nearAxial = nearRoot * alongAxis;
-    if (axialLow < nearAxial && nearAxial < axialHigh && nearRoot > kHitEpsilon) {
+    if (onTheWall(nearRoot)) {
         innerHit = 0;
         return;
     }
@@ -74,11 +78,9 @@ void Tube::intersectPixel() {
     // The inside wall, seen from within or through an open end.
     const float farRoot = (b + root) * inverse;
     hitDistance = farRoot;
-    const float farAxial = farRoot * alongAxis;
-    if (axialLow < farAxial && farAxial < axialHigh && farRoot > kHitEpsilon) {
-        return;
+    if (!onTheWall(farRoot)) {
+        hitDistance = kMiss;
     }
-    hitDistance = kMiss;
 }
 
 Vec3 Tube::normalAt(const Vec3& point) {
