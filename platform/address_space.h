@@ -33,8 +33,6 @@ class AddressSpace {
     // buffer is on this bus. The linear address equals the physical one.
     bool mapPhysical(std::uint32_t physical, std::uint32_t size, std::uint32_t& linear);
 
-    std::uint8_t* conventional() { return conventional_.data(); }
-
   private:
     struct Mapping {
         std::uint32_t linear = 0;

@@ -24,7 +24,6 @@ class Capture {
     // Appends `frames` interleaved stereo frames. Thread-safe against writeFrame.
     void appendAudio(const std::int16_t* interleaved, std::size_t frames);
 
-    const std::string& folder() const { return folder_; }
     int sampleRate() const { return sampleRate_; }
 
   private:

@@ -26,7 +26,6 @@ class VideoCard {
 
     explicit VideoCard(CardProfile profile);
 
-    CardProfile profile() const { return profile_; }
     bool hasVbe() const { return profileHasVbe(profile_); }
     const std::vector<GraphicsMode>& modes() const { return modes_; }
     const GraphicsMode* findMode(std::uint16_t number) const;
@@ -58,7 +57,6 @@ class VideoCard {
     std::uint32_t bytesPerScanLine() const { return bytesPerScanLine_; }
     // False (nothing changed) when the length is 0, too wide, or leaves too few lines for the mode.
     bool setBytesPerScanLine(std::uint32_t bytes);
-    std::uint32_t scanLinesInMemory() const { return kMemoryBytes / bytesPerScanLine_; }
 
     std::uint32_t displayStartPixel() const { return startPixel_; }
     std::uint32_t displayStartLine() const { return startLine_; }
