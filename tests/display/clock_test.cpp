@@ -86,6 +86,19 @@ TEST(StartClock, CalibratesOnceAndRestartsTheTimeEveryCall) {
     EXPECT_EQ(clock.elapsedSeconds(), 0.0);
 }
 
+// Only the timer may end the halts: a key typed halfway through the first tick waits for the
+// masks to be restored instead of ending the first halt early.
+TEST(StartClock, KeyTypedDuringTheCalibrationDoesNotShortenIt) {
+    constexpr std::uint64_t kCounterHz = 200'000'000;
+    pc::Settings settings = test::virtualSettings(pc::CardProfile::vbe, kCounterHz);
+    settings.keys.push_back({' ', 0.5 * pc::Clock::timerTickNanoseconds(1) / 1e9});
+    pc::Machine machine(settings, pc::makeHeadlessHost(), pc::Machine::TerminalInput::never);
+    CpuClock clock;
+    clock.startClock();
+    EXPECT_NEAR(clock.cyclesPerSecond() / static_cast<double>(kCounterHz), 1.0 / kSecondReads,
+                1e-7);
+}
+
 TEST(StartClock, LeavesTheInterruptMasksAsItFoundThem) {
     test::VirtualPc pc;
     pc::outPort(0x21, 0xB8);
