@@ -139,6 +139,16 @@ TEST(EightBits, DiffusesHalfTheErrorRightAndHalfDown) {
     EXPECT_EQ(page[5 * kWidth + 5], 0x12) << "no error reaches it";
 }
 
+TEST(EightBits, StartsEveryRowWithoutCarriedErrors) {
+    Conversion conversion(pc::CardProfile::vga);
+    conversion.fill({0, 0, 0});
+    conversion.set(kWidth - 1, 0, {43, 100, 0});
+    conversion.set(0, 1, {140, 130, 0});
+    const std::uint8_t* page = conversion.convert();
+    EXPECT_EQ(page[kWidth - 1], 0x0D);
+    EXPECT_EQ(page[kWidth], 0x12) << "the end of the row above carries nothing over";
+}
+
 TEST(EightBits, StartsEveryFrameWithoutCarriedErrors) {
     Conversion conversion(pc::CardProfile::vga);
     conversion.fill({77, 150, 201});
