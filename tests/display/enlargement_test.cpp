@@ -60,6 +60,26 @@ TEST_F(Enlargement, TableQuadruplesGiveBackEveryValueAndEndsArePatched) {
     }
 }
 
+struct EntryCase {
+    int p, q, k;
+    int value;
+};
+
+// Weights and values held as floats: products such as 1/15 x 15 and 3/15 x 15 come out as exact
+// integers, so the rounding meets exact halves and takes them to even. Wider arithmetic, or
+// halves away from zero, would give 1, 3, 1 and 13.
+TEST_F(Enlargement, TableRoundsHalvesOfSinglePrecisionProductsToEven) {
+    const EntryCase kEntries[] = {
+        {15, 1, 15, 0},    // fx k = 1.0, less 0.5
+        {15, 3, 15, 2},    // fx k = 3.0, less 0.5
+        {1, 14, 15, 0},    // fy k = 1.0
+        {14, 14, 15, 15},  // k - m - o + l, m and o from exact halves
+    };
+    for (const EntryCase& e : kEntries) {
+        EXPECT_EQ(interpolationTable[e.p][e.q][e.k], e.value) << e.p << " " << e.q << " " << e.k;
+    }
+}
+
 struct UniformCase {
     int value;
     int shown;
