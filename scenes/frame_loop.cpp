@@ -92,13 +92,17 @@ void updateFrame(ProgramState& state) {
     }
 }
 
+void moveCamera(const SceneProgram& program, ProgramState& state, double seconds) {
+    if (const auto* path = std::get_if<WholeSecondsPath>(&program.animateCamera)) {
+        (*path)(state, truncateToInt32(seconds));
+    } else {
+        std::get<SecondsPath>(program.animateCamera)(state, seconds);
+    }
+}
+
 bool advance(const SceneProgram& program, ProgramState& state) {
     const double t = state.clock.elapsedSeconds();
-    if (const auto* path = std::get_if<WholeSecondsPath>(&program.animateCamera)) {
-        (*path)(state, truncateToInt32(t));
-    } else {
-        std::get<SecondsPath>(program.animateCamera)(state, t);
-    }
+    moveCamera(program, state, t);
     if (program.runningTimeLimit && t > *program.runningTimeLimit) {
         return false;
     }

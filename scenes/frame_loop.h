@@ -51,6 +51,10 @@ void handOverCamera(ProgramState& state);
 // One frame: camera hand-over, render, present.
 void updateFrame(ProgramState& state);
 
+// The camera's step along the program's path for `seconds` elapsed, handed over in whole seconds
+// or unchanged as the path takes them.
+void moveCamera(const SceneProgram& program, ProgramState& state, double seconds);
+
 // After a frame: the camera's step and the exit tests. False when the loop ends.
 bool advance(const SceneProgram& program, ProgramState& state);
 

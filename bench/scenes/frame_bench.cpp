@@ -26,11 +26,7 @@ struct StartedProgram {
     StartedProgram(pc::CardProfile card, const scenes::SceneProgram& program, double seconds)
         : machine(settings(card), pc::makeHeadlessHost(), pc::Machine::TerminalInput::never) {
         scenes::startUp(program, state);
-        if (const auto* path = std::get_if<scenes::WholeSecondsPath>(&program.animateCamera)) {
-            (*path)(state, static_cast<std::int32_t>(seconds));
-        } else {
-            std::get<scenes::SecondsPath>(program.animateCamera)(state, seconds);
-        }
+        scenes::moveCamera(program, state, seconds);
     }
     static pc::Settings settings(pc::CardProfile card) {
         pc::Settings s;
