@@ -12,6 +12,7 @@
 
 #include "clock.h"
 #include "keyboard.h"
+#include "scene_fixture.h"
 #include "tessel0_scene.h"
 #include "tessel4_scene.h"
 #include "video_card.h"
@@ -47,20 +48,14 @@ class FrameLoop : public ::testing::Test {
     ProgramState state_;
 };
 
-void expectNear(const Vec3& actual, const Vec3& expected, float tolerance, const char* what) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
-    EXPECT_NEAR(actual.y, expected.y, tolerance) << what;
-    EXPECT_NEAR(actual.z, expected.z, tolerance) << what;
-}
-
 TEST_F(FrameLoop, FirstFrameIsSeenFromZeroZeroMinusTwoThenThePathTakesOver) {
     start(tessel0::program);
     EXPECT_EQ(state_.cameraEye, (Vec3{0.0f, 0.0f, -2.0f}));
     EXPECT_EQ(state_.cameraTarget, (Vec3{0.0f, 0.0f, 0.0f}));
     frame();
     EXPECT_EQ(state_.world->eye, (Vec3{0.0f, 0.0f, -2.0f}));
-    expectNear(state_.world->right, {1.0f, 0.0f, 0.0f}, 1e-4f, "right");
-    expectNear(state_.world->lookPoint, {0.0f, 0.0f, 0.0f}, 1e-4f, "screen centre");
+    test::expectNear(state_.world->right, {1.0f, 0.0f, 0.0f}, "right");
+    test::expectNear(state_.world->lookPoint, {0.0f, 0.0f, 0.0f}, "screen centre");
     EXPECT_TRUE(advance(tessel0::program, state_));
     EXPECT_EQ(state_.cameraEye, (Vec3{-0.5f, 0.0f, -1.0f})) << "the path at t = 0";
 }
@@ -156,7 +151,7 @@ TEST_P(SideDirection, IsUpCrossForwardOrOneZeroZero) {
     EXPECT_EQ(world.cameraChanged, 1);
     const Vec3 forward = world.lookPoint - world.eye;
     EXPECT_NEAR(dot(forward, forward), 1.0f, 1e-4f);
-    expectNear(world.sidePoint - world.lookPoint, GetParam().halfSide, 1e-4f, "side");
+    test::expectNear(world.sidePoint - world.lookPoint, GetParam().halfSide, "side");
     updateFrame(state_);
     EXPECT_FALSE(std::isnan(state_.world->right.x));
 }
