@@ -39,11 +39,15 @@ std::optional<int> parseInteger(std::string_view text) {
     return value;
 }
 
+// Times are kept in nanoseconds of the platform clock, 64 bits wide: a billion seconds leaves
+// that ample room.
+constexpr double kMaxSeconds = 1e9;
+
 std::optional<double> parseSeconds(std::string_view text) {
     double value = 0.0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) ||
-        value < 0.0) {
+        value < 0.0 || value > kMaxSeconds) {
         return std::nullopt;
     }
     return value;
@@ -130,7 +134,7 @@ bool readScriptedKeys(Settings& settings, std::string& error) {
         if (!key) {
             error = rejection(kName, "bad", value,
                               "KEY[@SECONDS],... with KEY one character or esc, enter, space and "
-                              "SECONDS 0 or more");
+                              "SECONDS from 0 to 1000000000");
             return false;
         }
         settings.keys.push_back(*key);
@@ -155,7 +159,7 @@ bool readQuitAfter(Settings& settings, std::string& error) {
     }
     settings.quitAfterSeconds = parseSeconds(value);
     if (!settings.quitAfterSeconds) {
-        error = rejection(kName, "bad", value, "a number of seconds, 0 or more");
+        error = rejection(kName, "bad", value, "a number of seconds from 0 to 1000000000");
         return false;
     }
     return true;

@@ -122,6 +122,7 @@ TEST_F(SettingsTest, AcceptedValues) {
         {"DEMO_QUIT_AFTER", "2.5", [](auto& s) { return s.quitAfterSeconds == 2.5; }},
         {"DEMO_QUIT_AFTER", "0", [](auto& s) { return s.quitAfterSeconds == 0.0; }},
         {"DEMO_QUIT_AFTER", "40", [](auto& s) { return s.quitAfterSeconds == 40.0; }},
+        {"DEMO_QUIT_AFTER", "1e9", [](auto& s) { return s.quitAfterSeconds == 1e9; }},
         {"DEMO_CARD", "vbe", [](auto& s) { return s.card == CardProfile::vbe; }},
         {"DEMO_CARD", "vga", [](auto& s) { return s.card == CardProfile::vga; }},
         {"DEMO_CARD", "vbe-no32", [](auto& s) { return s.card == CardProfile::vbeNo32; }},
@@ -154,8 +155,8 @@ struct BadValue {
 
 TEST_F(SettingsTest, RefusedValuesGiveOneLineNamingTheVariableAndTheAcceptedValues) {
     constexpr const char* kKeysAccepted =
-        "(accepted: KEY[@SECONDS],... with KEY one character or esc, enter, space and SECONDS 0 "
-        "or more)";
+        "(accepted: KEY[@SECONDS],... with KEY one character or esc, enter, space and SECONDS "
+        "from 0 to 1000000000)";
     const BadValue cases[] = {
         {"DEMO_DISPLAY", "x11", "DEMO_DISPLAY: unknown value 'x11' (accepted: window, headless)"},
         {"DEMO_CLOCK", "Virtual", "DEMO_CLOCK: unknown value 'Virtual' (accepted: real, virtual)"},
@@ -166,11 +167,18 @@ TEST_F(SettingsTest, RefusedValuesGiveOneLineNamingTheVariableAndTheAcceptedValu
         {"DEMO_FPS", "99999999999",
          "DEMO_FPS: bad value '99999999999' (accepted: a whole number of hertz, 0 for unpaced)"},
         {"DEMO_QUIT_AFTER", "-3",
-         "DEMO_QUIT_AFTER: bad value '-3' (accepted: a number of seconds, 0 or more)"},
+         "DEMO_QUIT_AFTER: bad value '-3' (accepted: a number of seconds from 0 to "
+         "1000000000)"},
         {"DEMO_QUIT_AFTER", "soon",
-         "DEMO_QUIT_AFTER: bad value 'soon' (accepted: a number of seconds, 0 or more)"},
+         "DEMO_QUIT_AFTER: bad value 'soon' (accepted: a number of seconds from 0 to "
+         "1000000000)"},
         {"DEMO_QUIT_AFTER", "inf",
-         "DEMO_QUIT_AFTER: bad value 'inf' (accepted: a number of seconds, 0 or more)"},
+         "DEMO_QUIT_AFTER: bad value 'inf' (accepted: a number of seconds from 0 to "
+         "1000000000)"},
+        // More than the platform clock's nanoseconds can count.
+        {"DEMO_QUIT_AFTER", "1e10",
+         "DEMO_QUIT_AFTER: bad value '1e10' (accepted: a number of seconds from 0 to "
+         "1000000000)"},
         {"DEMO_CARD", "foo",
          "DEMO_CARD: unknown value 'foo' (accepted: vbe, vga, vbe-no32, vbe-16, vbe-555, "
          "vbe-nolfb, vbe-empty)"},
@@ -189,7 +197,8 @@ TEST_F(SettingsTest, RefusedValuesGiveOneLineNamingTheVariableAndTheAcceptedValu
         EXPECT_EQ(refusal(), bad.message) << bad.variable << "=" << bad.value;
         unsetenv(bad.variable);
     }
-    const char* badKeys[] = {"escape", "a@", "a@-1", "a@x", "a,,b", "a,", ",", "enter@1@2"};
+    const char* badKeys[] = {"escape", "a@", "a@-1",      "a@x",   "a,,b",
+                             "a,",     ",",  "enter@1@2", "a@1e10"};
     for (const char* keys : badKeys) {
         set("DEMO_KEYS", keys);
         EXPECT_EQ(refusal(), "DEMO_KEYS: bad value '" + std::string(keys) + "' " + kKeysAccepted);
