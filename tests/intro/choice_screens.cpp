@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <sstream>
 
-namespace intro::test_support {
+namespace intro::test {
 
 namespace {
 
@@ -55,4 +55,4 @@ std::string firstMismatch(const pc::Picture& screen, std::span<const std::uint32
     return {};
 }
 
-}  // namespace intro::test_support
+}  // namespace intro::test

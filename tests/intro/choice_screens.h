@@ -12,7 +12,7 @@
 
 #include "picture.h"
 
-namespace intro::test_support {
+namespace intro::test {
 
 struct ChoiceScreen {
     int choice;
@@ -37,4 +37,4 @@ inline constexpr std::array<ChoiceScreen, 5> kChoiceScreens{{{1, 1, {0, 0, 0}, f
 std::string firstMismatch(const pc::Picture& screen, std::span<const std::uint32_t> drawn,
                           const ChoiceScreen& format);
 
-}  // namespace intro::test_support
+}  // namespace intro::test

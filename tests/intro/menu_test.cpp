@@ -5,13 +5,13 @@
 #include <cctype>
 #include <string>
 
+#include "program_run.h"
 #include "temp_folder.h"
-#include "varnok_run.h"
 
 namespace intro {
 namespace {
 
-using test_support::runVarnok;
+using test_support::runProgram;
 
 const std::string kMenu =
     "\n\n .Choose videomood:\n"
@@ -36,8 +36,8 @@ class MenuTest : public testing::TestWithParam<MenuCase> {};
 TEST_P(MenuTest, ChoiceRunsTheShowOrSaysWhat) {
     const MenuCase& c = GetParam();
     // Esc at once in phase 1 skips to the full grey picture, two more end the show.
-    const test_support::ProgramRun run =
-        runVarnok({{"DEMO_CARD", c.card}, {"DEMO_KEYS", std::string(c.key) + ",esc,esc,esc"}});
+    const test_support::ProgramRun run = runProgram(
+        "varnok", {{"DEMO_CARD", c.card}, {"DEMO_KEYS", std::string(c.key) + ",esc,esc,esc"}});
     EXPECT_EQ(run.status, c.shows ? 0 : 1);
     EXPECT_EQ(run.out, c.shows ? kMenu : kMenu + kSayWhat);
     EXPECT_EQ(run.err, "");
@@ -74,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MissingPicturesTest, EachIsNamedAndTheShowGoesOn) {
     const test_support::TempFolder empty;
-    const test_support::ProgramRun run = runVarnok({{"DEMO_KEYS", "1,esc,esc,esc"}}, empty.path());
+    const test_support::ProgramRun run =
+        runProgram("varnok", {{"DEMO_KEYS", "1,esc,esc,esc"}}, empty.path());
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, kMenu);
     std::string expected;

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -18,18 +17,19 @@
 #include <optional>
 #include <vector>
 
+#include "captured_frames.h"
 #include "choice_screens.h"
 #include "effects.h"
 #include "frame_buffer.h"
 #include "image_loaders.h"
-#include "png_reader.h"
+#include "png_file.h"
+#include "program_run.h"
 #include "temp_folder.h"
-#include "varnok_run.h"
 
 namespace intro {
 namespace {
 
-using test_support::readPicture;
+using test_support::readPng;
 using test_support::TempFolder;
 
 constexpr int kFramesPerSecond = 70;
@@ -37,7 +37,7 @@ constexpr Pixel kColour = 0xFFFFFF;
 
 // The frame at which the module reaches (position, row).
 int cueFrame(int position, int row) {
-    std::ifstream in(test_support::dataFolder() / "mordune.xm", std::ios::binary);
+    std::ifstream in(std::filesystem::path(DEMO_DATA_DIR) / "mordune.xm", std::ios::binary);
     const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
     openmpt::module module(bytes.data(), bytes.size());
     const double seconds = module.set_position_order_row(position, row);
@@ -47,7 +47,7 @@ int cueFrame(int position, int row) {
 // The pictures as the program should read them from the data folder.
 struct Pictures {
     Pictures() {
-        const test_support::CurrentFolder data(test_support::dataFolder());
+        const test_support::CurrentFolder data(std::filesystem::path(DEMO_DATA_DIR));
         loadRawImage("dunmar.raw", background);
         loadRawImage("trippage.raw", finalPicture);
         loadPcxImage("they.pcx", words[0]);
@@ -105,14 +105,11 @@ class TunnelFrames {
 
 class Capture {
   public:
-    explicit Capture(const TempFolder& folder) : folder_(folder.path()) {
-        while (std::filesystem::exists(path(count_))) {
-            ++count_;
-        }
-    }
+    explicit Capture(const TempFolder& folder)
+        : folder_(folder.path()), count_(test_support::frameCount(folder_)) {}
     int count() const { return count_; }
     pc::Picture frame(int n) const {
-        std::optional<pc::Picture> picture = readPicture(path(n));
+        std::optional<pc::Picture> picture = readPng(test_support::framePath(folder_, n));
         EXPECT_TRUE(picture.has_value()) << "frame " << n;
         return picture.value_or(pc::Picture{});
     }
@@ -127,13 +124,8 @@ class Capture {
     }
 
   private:
-    std::filesystem::path path(int n) const {
-        char name[32];
-        std::snprintf(name, sizeof name, "frame-%06d.png", n);
-        return folder_ / name;
-    }
     std::filesystem::path folder_;
-    int count_ = 0;
+    int count_;
 };
 
 bool shows(const pc::Picture& screen, const std::vector<Pixel>& expected) {
@@ -197,8 +189,8 @@ Swell expectTitle(const pc::Picture& screen, const Pictures& pictures, int words
 
 TEST(ShowTest, EveryPhaseAppearsOnItsCue) {
     const TempFolder folder;
-    const test_support::ProgramRun run = test_support::runVarnok(
-        {{"DEMO_KEYS", "1,esc@18,esc@19"}, {"DEMO_CAPTURE", folder.path().string()}});
+    const test_support::ProgramRun run = test_support::runProgram(
+        "varnok", {{"DEMO_KEYS", "1,esc@18,esc@19"}, {"DEMO_CAPTURE", folder.path().string()}});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     const Capture capture(folder);
@@ -280,17 +272,17 @@ TEST(ShowTest, EveryPhaseAppearsOnItsCue) {
 
 // ---- The other menu choices --------------------------------------------------------------
 
-class ChoiceTest : public testing::TestWithParam<test_support::ChoiceScreen> {};
+class ChoiceTest : public testing::TestWithParam<test::ChoiceScreen> {};
 
 // Phase 1 with its words and swell, the banner until an Esc, which skips the tunnel (the song
 // is still at position 0), the full grey picture over the banner until an Esc, the final
 // picture until an Esc.
 TEST_P(ChoiceTest, ShowsTheSameScreensAsTheTrueColourMode) {
-    const test_support::ChoiceScreen& c = GetParam();
+    const test::ChoiceScreen& c = GetParam();
     const auto capture = [](int choice, const TempFolder& folder) {
-        return test_support::runVarnok(
-            {{"DEMO_KEYS", std::to_string(choice) + ",esc@5,esc@5.4,esc@5.8"},
-             {"DEMO_CAPTURE", folder.path().string()}});
+        return test_support::runProgram(
+            "varnok", {{"DEMO_KEYS", std::to_string(choice) + ",esc@5,esc@5.4,esc@5.8"},
+                       {"DEMO_CAPTURE", folder.path().string()}});
     };
     const TempFolder reference, shown;
     auto referenceRun = std::async(std::launch::async, capture, 1, std::cref(reference));
@@ -302,15 +294,15 @@ TEST_P(ChoiceTest, ShowsTheSameScreensAsTheTrueColourMode) {
     ASSERT_GT(actual.count(), 5 * kFramesPerSecond);
 
     for (int n = 1; n < actual.count(); n += n < 5 * kFramesPerSecond ? 9 : 1) {
-        ASSERT_EQ(test_support::firstMismatch(actual.frame(n), expected.frame(n).pixels, c), "")
+        ASSERT_EQ(test::firstMismatch(actual.frame(n), expected.frame(n).pixels, c), "")
             << "frame " << n;
     }
 }
 
 // Choice 1 is the screen the others are compared with.
 INSTANTIATE_TEST_SUITE_P(Menu, ChoiceTest,
-                         testing::ValuesIn(std::span(test_support::kChoiceScreens).subspan(1)),
-                         test_support::choiceName);
+                         testing::ValuesIn(std::span(test::kChoiceScreens).subspan(1)),
+                         test::choiceName);
 
 }  // namespace
 }  // namespace intro

@@ -96,7 +96,7 @@ TEST(VideoModeTest, ChoicesOutsideTheMenuSetNothing) {
 
 // ---- Presenters --------------------------------------------------------------------------
 
-class PresenterTest : public testing::TestWithParam<test_support::ChoiceScreen> {
+class PresenterTest : public testing::TestWithParam<test::ChoiceScreen> {
   protected:
     void SetUp() override {
         machine_ = makeMachine(vbe);
@@ -119,15 +119,15 @@ TEST_P(PresenterTest, ShowsTheFrameBufferInTheModesFormat) {
     frame[0] = 0;
     frame[1] = 0xFFFFFF;
     presentFrame();
-    EXPECT_EQ(test_support::firstMismatch(machine_->screen(), frame, GetParam()), "") << "pattern";
+    EXPECT_EQ(test::firstMismatch(machine_->screen(), frame, GetParam()), "") << "pattern";
 
     std::ranges::fill(frame, Pixel{0xFFFFFFFF});  // the white flash
     presentFrame();
-    EXPECT_EQ(test_support::firstMismatch(machine_->screen(), frame, GetParam()), "") << "white";
+    EXPECT_EQ(test::firstMismatch(machine_->screen(), frame, GetParam()), "") << "white";
 }
 
-INSTANTIATE_TEST_SUITE_P(Choices, PresenterTest, testing::ValuesIn(test_support::kChoiceScreens),
-                         test_support::choiceName);
+INSTANTIATE_TEST_SUITE_P(Choices, PresenterTest, testing::ValuesIn(test::kChoiceScreens),
+                         test::choiceName);
 
 // Registers 0 to 63 are greys, even though only 0 to 47 are ever shown; the rest keep the colours
 // of mode 13h.

@@ -1,10 +1,11 @@
-#include "varnok_run.h"
+#include "program_run.h"
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -13,13 +14,13 @@
 
 extern char** environ;
 
-namespace intro::test_support {
+namespace test_support {
 
 namespace {
 
-std::filesystem::path folderFromEnvironment(const char* name, const char* fallback) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? std::filesystem::path(value) : std::filesystem::path(fallback);
+std::filesystem::path binaryFolder() {
+    const char* folder = std::getenv("DEMO_BIN_DIR");
+    return folder != nullptr ? std::filesystem::path(folder) : std::filesystem::path("bin");
 }
 
 std::string readText(const std::filesystem::path& path) {
@@ -50,18 +51,11 @@ std::vector<std::string> programEnvironment(const std::map<std::string, std::str
 
 }  // namespace
 
-std::filesystem::path binaryFolder() {
-    return folderFromEnvironment("DEMO_BIN_DIR", "bin");
-}
-
-std::filesystem::path dataFolder() {
-    return folderFromEnvironment("DEMO_DATA_DIR", ".");
-}
-
-ProgramRun runVarnok(const std::map<std::string, std::string>& settings,
-                     const std::filesystem::path& folder) {
+ProgramRun runProgram(const std::string& program,
+                      const std::map<std::string, std::string>& settings,
+                      const std::filesystem::path& folder) {
     const TempFolder outputs;
-    const std::string program = std::filesystem::absolute(binaryFolder() / "varnok").string();
+    const std::string path = std::filesystem::absolute(binaryFolder() / program).string();
     const std::string outPath = outputs.file("out").string();
     const std::string errPath = outputs.file("err").string();
 
@@ -78,12 +72,12 @@ ProgramRun runVarnok(const std::map<std::string, std::string>& settings,
         environmentPointers.push_back(entry.data());
     }
     environmentPointers.push_back(nullptr);
-    std::string programArgument = program;
+    std::string programArgument = path;
     char* const arguments[] = {programArgument.data(), nullptr};
 
     ProgramRun run;
     pid_t child = 0;
-    if (posix_spawn(&child, program.c_str(), &actions, nullptr, arguments,
+    if (posix_spawn(&child, path.c_str(), &actions, nullptr, arguments,
                     environmentPointers.data()) == 0) {
         int status = 0;
         waitpid(child, &status, 0);
@@ -95,4 +89,4 @@ ProgramRun runVarnok(const std::map<std::string, std::string>& settings,
     return run;
 }
 
-}  // namespace intro::test_support
+}  // namespace test_support

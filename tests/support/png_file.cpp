@@ -1,16 +1,20 @@
-#include "png_reader.h"
+#include "png_file.h"
 
 #include <png.h>
 
+#include <cstdint>
 #include <vector>
 
-namespace intro::test_support {
+namespace test_support {
 
-std::optional<pc::Picture> readPicture(const std::filesystem::path& path) {
+std::optional<pc::Picture> readPng(const std::filesystem::path& path, unsigned* format) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
         return std::nullopt;
+    }
+    if (format != nullptr) {
+        *format = image.format;
     }
     image.format = PNG_FORMAT_RGB;
     std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
@@ -29,4 +33,4 @@ std::optional<pc::Picture> readPicture(const std::filesystem::path& path) {
     return picture;
 }
 
-}  // namespace intro::test_support
+}  // namespace test_support

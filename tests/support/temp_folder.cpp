@@ -1,13 +1,15 @@
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <fstream>
 
-namespace intro::test_support {
+namespace test_support {
 
 TempFolder::TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "intro-test-XXXXXX").string();
+    // Unique, so that tests running at once, from one build or several, never share one.
+    std::string pattern = (std::filesystem::temp_directory_path() / "demo-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
         ADD_FAILURE() << "cannot create a folder from " << pattern;
     }
@@ -35,4 +37,4 @@ CurrentFolder::~CurrentFolder() {
     std::filesystem::current_path(previous_);
 }
 
-}  // namespace intro::test_support
+}  // namespace test_support

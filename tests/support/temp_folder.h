@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace intro::test_support {
+namespace test_support {
 
 class TempFolder {
   public:
@@ -34,4 +34,4 @@ class CurrentFolder {
     std::filesystem::path previous_;
 };
 
-}  // namespace intro::test_support
+}  // namespace test_support

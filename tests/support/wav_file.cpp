@@ -1,0 +1,42 @@
+#include "wav_file.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+namespace test_support {
+
+namespace {
+
+std::uint32_t littleEndian(const std::vector<std::uint8_t>& bytes, std::size_t at, int size) {
+    std::uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i) {
+        value = value << 8 | bytes[at + static_cast<std::size_t>(i)];
+    }
+    return value;
+}
+
+}  // namespace
+
+std::vector<std::int16_t> readWavSamples(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
+                                          std::istreambuf_iterator<char>()};
+    // The chunks after the RIFF header: 4-byte name, 32-bit size, the data.
+    for (std::size_t at = 12; at + 8 <= bytes.size();) {
+        const std::uint32_t size = littleEndian(bytes, at + 4, 4);
+        if (std::equal(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                       bytes.begin() + static_cast<std::ptrdiff_t>(at + 4), "data")) {
+            const std::size_t end = at + 8 + std::min<std::size_t>(size, bytes.size() - at - 8);
+            std::vector<std::int16_t> samples;
+            for (std::size_t sample = at + 8; sample + 1 < end; sample += 2) {
+                samples.push_back(static_cast<std::int16_t>(littleEndian(bytes, sample, 2)));
+            }
+            return samples;
+        }
+        at += 8 + std::size_t{size} + (size & 1);
+    }
+    return {};
+}
+
+}  // namespace test_support
