@@ -16,9 +16,13 @@
 
 #include "png_file.h"
 #include "temp_folder.h"
+#include "wav_file.h"
 
 namespace pc {
 namespace {
+
+using test_support::readPng;
+using test_support::TempFolder;
 
 Picture testPicture(int width, int height) {
     Picture picture{width, height, {}};
@@ -69,11 +73,7 @@ std::vector<std::int16_t> waveSamples(const std::filesystem::path& path, int sam
     EXPECT_EQ(littleEndian(bytes, 34, 2), 16u);                       // bits a sample
     EXPECT_EQ(text(bytes, 36), "data");
     EXPECT_EQ(littleEndian(bytes, 40, 4), bytes.size() - 44);
-    std::vector<std::int16_t> samples;
-    for (std::size_t at = 44; at + 1 < bytes.size(); at += 2) {
-        samples.push_back(static_cast<std::int16_t>(littleEndian(bytes, at, 2)));
-    }
-    return samples;
+    return test_support::readWavSamples(path);
 }
 
 std::vector<std::int16_t> testTone(std::size_t frames, int phase) {

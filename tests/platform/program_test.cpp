@@ -50,7 +50,7 @@ std::map<std::string, std::string> filesIn(const std::filesystem::path& folder) 
 }
 
 TEST(Determinism, SameSettingsGiveTheSameRunAndTheSameCapture) {
-    TempFolder first, second;
+    test_support::TempFolder first, second;
     std::vector<std::uint64_t> seen[2];
     for (int run = 0; run < 2; ++run) {
         Settings settings = virtualSettings();

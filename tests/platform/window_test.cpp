@@ -361,21 +361,6 @@ TEST_F(WindowTest, KeysTypedIntoTheWindowArriveAsXtScanCodesAndCharacters) {
     }
 }
 
-// Screenshots land in the current folder: the test's own, for as long as it lasts.
-class WorkingFolder {
-  public:
-    explicit WorkingFolder(const std::filesystem::path& folder)
-        : previous_(std::filesystem::current_path()) {
-        std::filesystem::current_path(folder);
-    }
-    ~WorkingFolder() { std::filesystem::current_path(previous_); }
-    WorkingFolder(const WorkingFolder&) = delete;
-    WorkingFolder& operator=(const WorkingFolder&) = delete;
-
-  private:
-    std::filesystem::path previous_;
-};
-
 struct Screenshot {
     Picture picture;
     int shownWidth, shownHeight;
@@ -383,11 +368,12 @@ struct Screenshot {
 };
 
 TEST_F(WindowTest, F12SavesTheDecodedScreenWithoutOverwriting) {
-    const TempFolder folder;
+    const test_support::TempFolder folder;
     const Screenshot shots[] = {{cellPattern(320, 200), 960, 720, "screenshot-0001.png"},
                                 {cellPattern(640, 480), 640, 480, "screenshot-0002.png"}};
     {
-        const WorkingFolder inFolder(folder.path());
+        // Screenshots land in the current folder: the test's own, for as long as it lasts.
+        const test_support::CurrentFolder inFolder(folder.path());
         std::fclose(std::fopen("screenshot-0000.png", "w"));  // someone else's, kept
         const std::unique_ptr<Host> host = makeHost(windowSettings());
         for (const Screenshot& shot : shots) {
@@ -399,7 +385,7 @@ TEST_F(WindowTest, F12SavesTheDecodedScreenWithoutOverwriting) {
     }
     EXPECT_EQ(std::filesystem::file_size(folder.path() / "screenshot-0000.png"), 0u);
     for (const Screenshot& shot : shots) {
-        const std::optional<Picture> saved = readPng(folder.path() / shot.file);
+        const std::optional<Picture> saved = test_support::readPng(folder.path() / shot.file);
         ASSERT_TRUE(saved.has_value()) << shot.file;
         EXPECT_EQ(saved->pixels, shot.picture.pixels) << "the mode's own pixels, not the window's";
     }
