@@ -6,19 +6,38 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <libopenmpt/libopenmpt.hpp>
 #include <map>
 #include <sstream>
 
+#include "captured_frames.h"
 #include "module_player.h"
-#include "scene_run.h"
+#include "png_file.h"
+#include "program_run.h"
 #include "sound_mixer.h"
+#include "temp_folder.h"
+#include "wav_file.h"
 
 namespace scenes {
 namespace {
 
-using test::ScratchFolder;
+using test_support::frameCount;
+using test_support::framePath;
+using test_support::readPng;
+using test_support::TempFolder;
+
+// Runs the built `program` in the data folder, where the module is, capturing into `capture`;
+// what it writes goes to the test's own output. Returns the exit status.
+int runScene(const std::string& program, const std::filesystem::path& capture,
+             std::map<std::string, std::string> settings) {
+    settings["DEMO_CAPTURE"] = capture.string();
+    const test_support::ProgramRun run = test_support::runProgram(program, settings);
+    std::cout << run.out;
+    std::cerr << run.err;
+    return run.status;
+}
 
 constexpr int kFps = 70;
 constexpr int kWidth = 320;
@@ -81,7 +100,7 @@ double meanDifference(const pc::Picture& a, const pc::Picture& b) {
 }
 
 pc::Picture frame(const std::filesystem::path& capture, int index) {
-    std::optional<pc::Picture> picture = test::readFrame(capture, index);
+    std::optional<pc::Picture> picture = readPng(framePath(capture, index));
     EXPECT_TRUE(picture.has_value()) << index;
     return picture.value_or(
         pc::Picture{kWidth, kHeight, std::vector<std::uint32_t>(kWidth * kHeight)});
@@ -143,10 +162,10 @@ void expectWarmHalo(const pc::Picture& later) {
 }
 
 TEST(Tessel0Run, ShowsTheSceneMovesEachSecondAndEndsOnEsc) {
-    ScratchFolder capture;
-    ASSERT_EQ(test::runScene("tessel0", capture.path(), {{"DEMO_KEYS", "esc@8"}}), 0);
+    TempFolder capture;
+    ASSERT_EQ(runScene("tessel0", capture.path(), {{"DEMO_KEYS", "esc@8"}}), 0);
     // The key is seen by the first poll at or after 8 s.
-    const int frames = test::frameCount(capture.path());
+    const int frames = frameCount(capture.path());
     EXPECT_EQ(frames, static_cast<int>(std::ceil((8.0 - kCalibrationSeconds) * kFps)));
     ASSERT_GT(frames, 500);
     expectJumpsEveryWholeSecond(capture.path(), frames);
@@ -169,8 +188,8 @@ const CardCase kCards[] = {
 class EveryCard : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        reference_ = new ScratchFolder;
-        referenceStatus_ = test::runScene("tessel0", reference_->path(), kSettings("vbe"));
+        reference_ = new TempFolder;
+        referenceStatus_ = runScene("tessel0", reference_->path(), kSettings("vbe"));
     }
     static void TearDownTestSuite() {
         delete reference_;
@@ -180,25 +199,25 @@ class EveryCard : public ::testing::Test {
         return {{"DEMO_KEYS", "esc@1.2"}, {"DEMO_CARD", card}};
     }
 
-    static ScratchFolder* reference_;
+    static TempFolder* reference_;
     static int referenceStatus_;
 };
 
-ScratchFolder* EveryCard::reference_ = nullptr;
+TempFolder* EveryCard::reference_ = nullptr;
 int EveryCard::referenceStatus_ = -1;
 
 TEST_F(EveryCard, ShowsTheSamePictureWithinItsQuantisation) {
     ASSERT_EQ(referenceStatus_, 0);
-    const int frames = test::frameCount(reference_->path());
+    const int frames = frameCount(reference_->path());
     ASSERT_GT(frames, 72);
     for (const CardCase& card : kCards) {
         SCOPED_TRACE(card.card);
-        ScratchFolder folder;
-        ASSERT_EQ(test::runScene("tessel0", folder.path(), kSettings(card.card)), 0);
-        ASSERT_EQ(test::frameCount(folder.path()), frames);
+        TempFolder folder;
+        ASSERT_EQ(runScene("tessel0", folder.path(), kSettings(card.card)), 0);
+        ASSERT_EQ(frameCount(folder.path()), frames);
         for (const int k : {0, 1, 72}) {
-            const std::optional<pc::Picture> shown = test::readFrame(folder.path(), k);
-            const std::optional<pc::Picture> expected = test::readFrame(reference_->path(), k);
+            const std::optional<pc::Picture> shown = readPng(framePath(folder.path(), k));
+            const std::optional<pc::Picture> expected = readPng(framePath(reference_->path(), k));
             ASSERT_TRUE(shown && expected);
             ASSERT_EQ(shown->width, kWidth);
             ASSERT_EQ(shown->height, kHeight);
@@ -208,13 +227,12 @@ TEST_F(EveryCard, ShowsTheSamePictureWithinItsQuantisation) {
 }
 
 TEST(Tessel0Grid, OfThreeHundredTwentyColumnsTracesEveryPixel) {
-    ScratchFolder coarse;
-    ScratchFolder fine;
-    ASSERT_EQ(test::runScene("tessel0", coarse.path(), {{"DEMO_KEYS", "esc"}}), 0);
-    ASSERT_EQ(test::runScene("tessel0", fine.path(), {{"DEMO_KEYS", "esc"}, {"DEMO_GRID", "320"}}),
-              0);
-    const std::optional<pc::Picture> enlarged = test::readFrame(coarse.path(), 0);
-    const std::optional<pc::Picture> traced = test::readFrame(fine.path(), 0);
+    TempFolder coarse;
+    TempFolder fine;
+    ASSERT_EQ(runScene("tessel0", coarse.path(), {{"DEMO_KEYS", "esc"}}), 0);
+    ASSERT_EQ(runScene("tessel0", fine.path(), {{"DEMO_KEYS", "esc"}, {"DEMO_GRID", "320"}}), 0);
+    const std::optional<pc::Picture> enlarged = readPng(framePath(coarse.path(), 0));
+    const std::optional<pc::Picture> traced = readPng(framePath(fine.path(), 0));
     ASSERT_TRUE(enlarged && traced);
     const double difference = meanDifference(*enlarged, *traced);
     EXPECT_GT(difference, 0.5) << "not the enlarged picture";
@@ -253,15 +271,16 @@ std::size_t firstSound(const std::vector<std::int16_t>& samples) {
 
 TEST(Tessel4Run, EndsByItselfAfter35SecondsWithTheMusicFromSongPosition4) {
     ASSERT_TRUE(std::filesystem::exists("mordune.xm")) << "run in the data folder";
-    ScratchFolder folder;
-    ASSERT_EQ(test::runScene("tessel4", folder.path(), {}), 0);
+    TempFolder folder;
+    ASSERT_EQ(runScene("tessel4", folder.path(), {}), 0);
     // The 35 s count from the calibration, and a second of the counter reads 1.000114 s. The
     // loop ends after the first frame reading more than 35 s: that frame is on the screen, but
     // no poll follows to capture it.
     const double seconds = 35.0 / 1.000114;
-    EXPECT_EQ(test::frameCount(folder.path()), static_cast<int>(std::ceil(seconds * kFps)));
+    EXPECT_EQ(frameCount(folder.path()), static_cast<int>(std::ceil(seconds * kFps)));
 
-    const std::vector<std::int16_t> captured = test::readWav(folder.path() / "audio.wav");
+    const std::vector<std::int16_t> captured =
+        test_support::readWavSamples(folder.path() / "audio.wav");
     EXPECT_NEAR(captured.size() / 2 / 48000.0, kCalibrationSeconds + seconds, 0.02);
     const std::vector<std::int16_t> expected = referenceMusic(4, captured.size() / 2);
     ASSERT_LT(firstSound(captured), captured.size()) << "not silent";
