@@ -12,6 +12,8 @@
 #include "clock.h"
 #include "sound_fixtures.h"
 #include "sound_kit.h"
+#include "temp_folder.h"
+#include "wav_file.h"
 #include "xm_builder.h"
 
 namespace {
@@ -43,11 +45,12 @@ class MusicTest : public ::testing::TestWithParam<ModuleSource> {
             GTEST_SKIP() << "mordune.xm has not been generated";
         }
         bytes_ = *bytes;
-        folder_.writeFile("mordune.xm", bytes_);
+        folder_.write("mordune.xm", bytes_);
         tickCount = 0;
     }
 
-    soundtest::ScratchFolder folder_;
+    test_support::TempFolder folder_;
+    test_support::CurrentFolder here_{folder_.path()};
     std::vector<std::uint8_t> bytes_;
 };
 
@@ -87,7 +90,7 @@ TEST_P(MusicTest, SceneMusicIsCapturedSampleExactFromSongPosition4) {
         sound::stopMusic();
     }
     const std::vector<std::int16_t> captured =
-        soundtest::readWavSamples(folder_.path() / "capture" / "audio.wav");
+        test_support::readWavSamples(folder_.path() / "capture" / "audio.wav");
     ASSERT_EQ(captured.size(), 2u * kSeconds * 48000);
     soundtest::Reference reference(bytes_);
     reference.setOrder(4);
@@ -104,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(Modules, MusicTest, ::testing::ValuesIn(kModules),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MusicWithoutModule, ProgramsRunOnSilentlyAndCloseTheKit) {
-    soundtest::ScratchFolder folder;  // no mordune.xm here
+    const test_support::TempFolder folder;  // no mordune.xm here
+    const test_support::CurrentFolder here(folder.path());
     auto machine = soundtest::virtualMachine();
     EXPECT_EQ(sound::musicPosition(), 0u);
     sound::startSoundKit();
@@ -191,10 +195,11 @@ void PrintTo(const Damage& damage, std::ostream* out) {
 class DamagedModuleTest : public ::testing::TestWithParam<Damage> {};
 
 TEST_P(DamagedModuleTest, LoadsOrFailsCleanlyAndTheProgramRunsOn) {
-    soundtest::ScratchFolder folder;
+    const test_support::TempFolder folder;
+    const test_support::CurrentFolder here(folder.path());
     std::vector<std::uint8_t> bytes = soundtest::writeXm(soundtest::exampleSong());
     GetParam().apply(bytes);
-    folder.writeFile("mordune.xm", bytes);
+    folder.write("mordune.xm", bytes);
     auto machine = soundtest::virtualMachine();
     sound::startSoundKit();
     sound::startIntroMusic(onTick);

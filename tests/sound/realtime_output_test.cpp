@@ -13,6 +13,8 @@
 #include "module_player.h"
 #include "sound_fixtures.h"
 #include "sound_kit.h"
+#include "temp_folder.h"
+#include "wav_file.h"
 #include "xm_builder.h"
 
 namespace {
@@ -106,7 +108,7 @@ TEST(RealTimeOutput, DeviceThatPullsTooFastDoesNotRunTheSongAhead) {
 class RealClockKit : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder_.writeFile("song.xm", soundtest::writeXm(soundtest::exampleSong()));
+        folder_.write("song.xm", soundtest::writeXm(soundtest::exampleSong()));
     }
     void TearDown() override { pc::soundClose(); }
 
@@ -129,7 +131,8 @@ class RealClockKit : public ::testing::Test {
         EXPECT_LE(status.row, 7);
     }
 
-    soundtest::ScratchFolder folder_;
+    test_support::TempFolder folder_;
+    test_support::CurrentFolder here_{folder_.path()};
     std::unique_ptr<pc::Machine> machine_;
     bool initialised_ = false;
     pc::PlayHandle handle_ = 0;
@@ -162,7 +165,7 @@ TEST_F(RealClockKit, CaptureGetsTheAudioMixed) {
     pc::soundClose();
     machine_.reset();
     const std::vector<std::int16_t> captured =
-        soundtest::readWavSamples(folder_.path() / "capture" / "audio.wav");
+        test_support::readWavSamples(folder_.path() / "capture" / "audio.wav");
     EXPECT_GE(captured.size(), 2u * 48000 * 5 / 10);
     EXPECT_LE(captured.size(), 2u * 48000 * 8 / 10);
     EXPECT_TRUE(

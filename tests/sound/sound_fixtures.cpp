@@ -1,10 +1,7 @@
 #include "sound_fixtures.h"
 
-#include <unistd.h>
-
-#include <algorithm>
 #include <cstdlib>
-#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <libopenmpt/libopenmpt.hpp>
@@ -17,7 +14,7 @@
 namespace soundtest {
 namespace {
 
-// Where the test program started, read before any scratch folder is entered.
+// Where the test program started, read before a test enters a folder of its own.
 const std::filesystem::path kStartFolder = std::filesystem::current_path();
 
 }  // namespace
@@ -65,30 +62,6 @@ pc::SongPosition Reference::positionAfter(std::int64_t frames) {
             impl_->module.get_current_row()};
 }
 
-ScratchFolder::ScratchFolder() : previous_(std::filesystem::current_path()) {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    // Parameterised tests have a '/' in their names; two builds may run the tests at once.
-    std::string name = "sound_test_" + std::string(test->test_suite_name()) + "_" + test->name() +
-                       "_" + std::to_string(getpid());
-    std::replace(name.begin(), name.end(), '/', '_');
-    path_ = std::filesystem::temp_directory_path() / name;
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-    std::filesystem::current_path(path_);
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(path_);
-}
-
-void ScratchFolder::writeFile(const std::string& name,
-                              const std::vector<std::uint8_t>& bytes) const {
-    std::ofstream file(path_ / name, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-}
-
 std::unique_ptr<pc::Machine> virtualMachine(const std::string& captureFolder) {
     pc::Settings settings;
     settings.clock = pc::ClockKind::virtual_;
@@ -110,18 +83,6 @@ void runFramesUntil(pc::Machine& machine, double seconds) {
     while (machine.clock().nowNanoseconds() < end) {
         machine.frameBoundary();
     }
-}
-
-std::vector<std::int16_t> readWavSamples(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    constexpr std::size_t kHeaderBytes = 44;
-    if (bytes.size() < kHeaderBytes) {
-        return {};
-    }
-    std::vector<std::int16_t> samples((bytes.size() - kHeaderBytes) / 2);
-    std::memcpy(samples.data(), bytes.data() + kHeaderBytes, samples.size() * 2);
-    return samples;
 }
 
 std::optional<std::vector<std::uint8_t>> realModule() {

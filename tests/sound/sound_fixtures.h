@@ -1,11 +1,10 @@
 // What the sound tests share: libopenmpt's own rendering as the reference, a virtual PC on the
-// virtual clock, a scratch folder to run in, and the captured audio read back.
+// virtual clock, and the generated module.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,20 +34,6 @@ class Reference {
     std::int64_t rendered_ = 0;
 };
 
-// The test runs in a fresh folder of its own (the programs read their module from the current
-// folder); the previous folder is restored afterwards.
-class ScratchFolder {
-  public:
-    ScratchFolder();
-    ~ScratchFolder();
-    const std::filesystem::path& path() const { return path_; }
-    void writeFile(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
-
-  private:
-    std::filesystem::path previous_;
-    std::filesystem::path path_;
-};
-
 // A headless PC on the virtual clock at 70 frames a second, capturing to `captureFolder` if set.
 std::unique_ptr<pc::Machine> virtualMachine(const std::string& captureFolder = "");
 // A headless PC on the real clock, capturing to `captureFolder` if set.
@@ -56,9 +41,6 @@ std::unique_ptr<pc::Machine> realMachine(pc::AudioKind audio,
                                          const std::string& captureFolder = "");
 // Frame boundaries until `seconds` of virtual time have passed since the machine started.
 void runFramesUntil(pc::Machine& machine, double seconds);
-
-// The samples of a 16-bit PCM WAV file.
-std::vector<std::int16_t> readWavSamples(const std::filesystem::path& path);
 
 // build/data/mordune.xm when the data has been generated.
 std::optional<std::vector<std::uint8_t>> realModule();

@@ -7,6 +7,7 @@
 
 #include "clock.h"
 #include "sound_fixtures.h"
+#include "temp_folder.h"
 #include "xm_builder.h"
 
 namespace {
@@ -28,7 +29,7 @@ class SoundKitTest : public ::testing::Test {
   protected:
     void SetUp() override {
         firstTicks = secondTicks = thirdTicks = 0;
-        folder_.writeFile("song.xm", soundtest::writeXm(soundtest::exampleSong()));
+        folder_.write("song.xm", soundtest::writeXm(soundtest::exampleSong()));
         machine_ = soundtest::virtualMachine();
         ASSERT_TRUE(pc::soundStartup());
         ASSERT_TRUE(pc::soundInitOutput());
@@ -38,7 +39,8 @@ class SoundKitTest : public ::testing::Test {
         machine_.reset();
     }
 
-    soundtest::ScratchFolder folder_;
+    test_support::TempFolder folder_;
+    test_support::CurrentFolder here_{folder_.path()};
     std::unique_ptr<pc::Machine> machine_;
 };
 
@@ -154,8 +156,9 @@ TEST(SoundKitLifecycle, CallsBeforeStartupAndAfterCloseFail) {
 }
 
 TEST(SoundKitLifecycle, PlayNeedsAnOutput) {
-    soundtest::ScratchFolder folder;
-    folder.writeFile("song.xm", soundtest::writeXm(soundtest::exampleSong()));
+    const test_support::TempFolder folder;
+    const test_support::CurrentFolder here(folder.path());
+    folder.write("song.xm", soundtest::writeXm(soundtest::exampleSong()));
     auto machine = soundtest::virtualMachine();
     ASSERT_TRUE(pc::soundStartup());
     pc::SoundModule* module = pc::soundLoadModule("song.xm");
