@@ -8,14 +8,12 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <libopenmpt/libopenmpt.hpp>
 #include <map>
-#include <sstream>
 
 #include "captured_frames.h"
-#include "module_player.h"
 #include "png_file.h"
 #include "program_run.h"
+#include "reference_music.h"
 #include "sound_mixer.h"
 #include "temp_folder.h"
 #include "wav_file.h"
@@ -242,24 +240,12 @@ TEST(Tessel0Grid, OfThreeHundredTwentyColumnsTracesEveryPixel) {
 // libopenmpt's own rendering of the module from a song position, with the kit's settings.
 std::vector<std::int16_t> referenceMusic(int order, std::size_t frames) {
     std::ifstream file("mordune.xm", std::ios::binary);
-    const std::vector<char> bytes{std::istreambuf_iterator<char>(file),
-                                  std::istreambuf_iterator<char>()};
-    std::ostringstream log;
-    openmpt::module module(bytes.data(), bytes.size(), log,
-                           {{"seek.sync_samples", "1"}, {"dither", "0"}});
-    module.set_repeat_count(-1);
-    module.set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH,
-                            pc::ModulePlayer::kInterpolationFilterLength);
-    module.set_render_param(openmpt::module::RENDER_STEREOSEPARATION_PERCENT,
-                            pc::ModulePlayer::kStereoSeparationPercent);
-    module.set_position_order_row(order, 0);
-    // In the kit's pieces: libopenmpt's last bit depends on how a rendering is split.
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
+                                          std::istreambuf_iterator<char>()};
+    test_support::ReferenceMusic reference(bytes);
+    reference.setOrder(order);
     constexpr std::size_t kPiece = pc::SoundMixer::kPieceFrames;
-    std::vector<std::int16_t> samples(2 * (frames + kPiece));
-    std::size_t rendered = 0;
-    while (rendered < frames) {
-        rendered += module.read_interleaved_stereo(48000, kPiece, samples.data() + 2 * rendered);
-    }
+    std::vector<std::int16_t> samples = reference.render((frames + kPiece - 1) / kPiece * kPiece);
     samples.resize(2 * frames);
     return samples;
 }

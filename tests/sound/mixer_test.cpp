@@ -57,7 +57,7 @@ TEST(SoundMixer, PositionHeardIsTheCursorAfterTheLastWholePiece) {
     player->setLooping(true);
     pc::SoundMixer mixer(48000);
     mixer.attach(player.get());
-    soundtest::Reference reference(soundtest::writeXm(soundtest::exampleSong()));
+    test_support::ReferenceMusic reference(soundtest::writeXm(soundtest::exampleSong()));
     for (const Checkpoint& checkpoint : kExampleTimeline) {
         mixer.mixUpTo(checkpoint.frames, nullptr);
         SCOPED_TRACE(checkpoint.frames);

@@ -64,7 +64,7 @@ TEST_P(MusicTest, IntroCuesAreThePositionsHeardAndTicksCountSeventyASecond) {
     soundtest::runFramesUntil(*machine, 0.5);  // the video menu
     sound::startIntroMusic(onTick);
     const std::int64_t start = framesAt(*machine);
-    soundtest::Reference reference(bytes_);
+    test_support::ReferenceMusic reference(bytes_);
     for (int frame = 0; frame < 700; ++frame) {
         machine->frameBoundary();
         const std::int64_t frames = framesAt(*machine) - start;
@@ -92,7 +92,7 @@ TEST_P(MusicTest, SceneMusicIsCapturedSampleExactFromSongPosition4) {
     const std::vector<std::int16_t> captured =
         test_support::readWavSamples(folder_.path() / "capture" / "audio.wav");
     ASSERT_EQ(captured.size(), 2u * kSeconds * 48000);
-    soundtest::Reference reference(bytes_);
+    test_support::ReferenceMusic reference(bytes_);
     reference.setOrder(4);
     const std::vector<std::int16_t> expected = reference.render(kSeconds * 48000);
     ASSERT_EQ(expected.size(), captured.size());

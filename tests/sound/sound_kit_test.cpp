@@ -112,7 +112,7 @@ TEST_F(SoundKitTest, StatusIsThePositionHeardOnTheVirtualClock) {
     soundtest::runFramesUntil(*machine_, 0.25);
     const pc::PlayHandle play = pc::soundPlayModule(pc::soundLoadModule("song.xm"), true);
     const std::int64_t startFrames = machine_->clock().nowNanoseconds() * 48000 / 1'000'000'000;
-    soundtest::Reference reference(bytes);
+    test_support::ReferenceMusic reference(bytes);
     pc::PlayStatus status;
     ASSERT_TRUE(pc::soundGetPlayStatus(play, status));
     EXPECT_EQ(status.position, 0);
