@@ -171,6 +171,13 @@ TEST(Tessel0Run, ShowsTheSceneMovesEachSecondAndEndsOnEsc) {
     expectWarmHalo(frame(capture.path(), 500));
 }
 
+TEST(Tessel0Run, EscAtThreeSecondsEndsItAfterAbout210Frames) {
+    TempFolder capture;
+    ASSERT_EQ(runScene("tessel0", capture.path(), {{"DEMO_KEYS", "esc@3"}}), 0);
+    EXPECT_EQ(frameCount(capture.path()),
+              static_cast<int>(std::ceil((3.0 - kCalibrationSeconds) * kFps)));
+}
+
 struct CardCase {
     const char* card;
     double meanDifference;  // against the 32-bit picture
