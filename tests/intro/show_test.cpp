@@ -9,10 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <fstream>
 #include <functional>
 #include <future>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -20,6 +18,7 @@
 #include "captured_frames.h"
 #include "choice_screens.h"
 #include "effects.h"
+#include "file_bytes.h"
 #include "frame_buffer.h"
 #include "image_loaders.h"
 #include "png_file.h"
@@ -37,8 +36,8 @@ constexpr Pixel kColour = 0xFFFFFF;
 
 // The frame at which the module reaches (position, row).
 int cueFrame(int position, int row) {
-    std::ifstream in(std::filesystem::path(DEMO_DATA_DIR) / "mordune.xm", std::ios::binary);
-    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+    const std::vector<std::uint8_t> bytes =
+        test_support::readFileBytes(std::filesystem::path(DEMO_DATA_DIR) / "mordune.xm");
     openmpt::module module(bytes.data(), bytes.size());
     const double seconds = module.set_position_order_row(position, row);
     return static_cast<int>(std::ceil(seconds * kFramesPerSecond));

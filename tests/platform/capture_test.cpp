@@ -7,13 +7,12 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
 #include "png_file.h"
 #include "temp_folder.h"
 #include "wav_file.h"
@@ -36,11 +35,6 @@ Picture testPicture(int width, int height) {
     return picture;
 }
 
-std::vector<std::uint8_t> fileBytes(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 std::uint32_t littleEndian(const std::vector<std::uint8_t>& bytes, std::size_t at, int size) {
     std::uint32_t value = 0;
     for (int i = size - 1; i >= 0; --i) {
@@ -55,7 +49,7 @@ std::string text(const std::vector<std::uint8_t>& bytes, std::size_t at) {
 
 // Checks the canonical 44-byte header of 16-bit stereo PCM and returns the samples.
 std::vector<std::int16_t> waveSamples(const std::filesystem::path& path, int sampleRate) {
-    const std::vector<std::uint8_t> bytes = fileBytes(path);
+    const std::vector<std::uint8_t> bytes = test_support::readFileBytes(path);
     EXPECT_GE(bytes.size(), 44u);
     if (bytes.size() < 44) {
         return {};

@@ -5,12 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <map>
 
 #include "captured_frames.h"
+#include "file_bytes.h"
 #include "png_file.h"
 #include "program_run.h"
 #include "reference_music.h"
@@ -246,10 +245,7 @@ TEST(Tessel0Grid, OfThreeHundredTwentyColumnsTracesEveryPixel) {
 
 // libopenmpt's own rendering of the module from a song position, with the kit's settings.
 std::vector<std::int16_t> referenceMusic(int order, std::size_t frames) {
-    std::ifstream file("mordune.xm", std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
-                                          std::istreambuf_iterator<char>()};
-    test_support::ReferenceMusic reference(bytes);
+    test_support::ReferenceMusic reference(test_support::readFileBytes("mordune.xm"));
     reference.setOrder(order);
     constexpr std::size_t kPiece = pc::SoundMixer::kPieceFrames;
     std::vector<std::int16_t> samples = reference.render((frames + kPiece - 1) / kPiece * kPiece);

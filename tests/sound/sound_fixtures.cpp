@@ -2,10 +2,9 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "clock.h"
+#include "file_bytes.h"
 
 namespace soundtest {
 namespace {
@@ -40,13 +39,12 @@ void runFramesUntil(pc::Machine& machine, double seconds) {
 
 std::optional<std::vector<std::uint8_t>> realModule() {
     const char* dataDir = std::getenv("DEMO_DATA_DIR");
-    std::ifstream file((dataDir ? std::filesystem::path(dataDir) : kStartFolder) / "mordune.xm",
-                       std::ios::binary);
-    if (!file) {
+    const std::filesystem::path path =
+        (dataDir ? std::filesystem::path(dataDir) : kStartFolder) / "mordune.xm";
+    if (!std::filesystem::is_regular_file(path)) {
         return std::nullopt;
     }
-    return std::vector<std::uint8_t>{std::istreambuf_iterator<char>(file),
-                                     std::istreambuf_iterator<char>()};
+    return test_support::readFileBytes(path);
 }
 
 }  // namespace soundtest

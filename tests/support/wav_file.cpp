@@ -1,8 +1,8 @@
 #include "wav_file.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+
+#include "file_bytes.h"
 
 namespace test_support {
 
@@ -19,9 +19,7 @@ std::uint32_t littleEndian(const std::vector<std::uint8_t>& bytes, std::size_t a
 }  // namespace
 
 std::vector<std::int16_t> readWavSamples(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
-                                          std::istreambuf_iterator<char>()};
+    const std::vector<std::uint8_t> bytes = readFileBytes(path);
     // The chunks after the RIFF header: 4-byte name, 32-bit size, the data.
     for (std::size_t at = 12; at + 8 <= bytes.size();) {
         const std::uint32_t size = littleEndian(bytes, at + 4, 4);
