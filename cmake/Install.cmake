@@ -1,0 +1,1 @@
+# cmake --install: the three programs, their data and a launcher under a prefix.

@@ -1,0 +1,1 @@
+# Address and undefined-behaviour sanitizers for the test build.
