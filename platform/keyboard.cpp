@@ -5,21 +5,35 @@
 namespace pc {
 
 void Keyboard::keyEvent(std::uint8_t makeCode, bool pressed) {
-    ++eventCount_;
-    if (waiting_.size() < kBufferEvents) {
-        waiting_.push_back(pressed ? makeCode : static_cast<std::uint8_t>(makeCode | kReleaseBit));
+    const auto scanCode = static_cast<std::uint8_t>(pressed ? makeCode : makeCode | kReleaseBit);
+    if (realKeySincePoll_) {
+        ++eventCount_;
+        waiting_.back() = scanCode;
+        return;
     }
+    realKeySincePoll_ = queue(scanCode);
 }
 
 void Keyboard::typeCharacter(std::uint8_t character) {
     const std::uint8_t code = scanCodeOfCharacter(character);
     if (code != 0) {
-        keyEvent(code, true);
-        keyEvent(code, false);
+        queue(code);
+        queue(static_cast<std::uint8_t>(code | kReleaseBit));
+        realKeySincePoll_ = false;
     }
 }
 
+bool Keyboard::queue(std::uint8_t scanCode) {
+    ++eventCount_;
+    if (waiting_.size() == kBufferEvents) {
+        return false;  // lost, as on the real keyboard
+    }
+    waiting_.push_back(scanCode);
+    return true;
+}
+
 void Keyboard::advance() {
+    realKeySincePoll_ = false;
     if (!waiting_.empty()) {
         dataPort_ = waiting_.front();
         waiting_.pop_front();

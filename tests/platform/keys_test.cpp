@@ -43,6 +43,26 @@ TEST(ScriptedKeys, ReachPort60AtTheirTimeAsPressThenRelease) {
     EXPECT_EQ(codes, (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 0, 0x2D, 0xAD, 0x01, 0x81, 0x81}));
 }
 
+// A real key's events between two polls collapse into the last one; typed keys queue.
+TEST(KeyboardPort, ShowsTheLastRealKeyEventAndEachTypedOne) {
+    Keyboard keyboard;
+    keyboard.keyEvent(0x01, true);
+    keyboard.advance();
+    EXPECT_EQ(keyboard.dataPort(), 0x01) << "Esc held over the poll";
+    keyboard.keyEvent(0x01, false);
+    keyboard.keyEvent(0x01, true);
+    keyboard.keyEvent(0x01, false);
+    keyboard.advance();
+    EXPECT_EQ(keyboard.dataPort(), 0x81) << "a tap between two polls is never seen";
+    keyboard.typeCharacter(27);
+    keyboard.keyEvent(0x39, true);
+    const std::vector<std::uint8_t> expected = {0x01, 0x81, 0x39, 0x39};
+    for (std::uint8_t code : expected) {
+        keyboard.advance();
+        EXPECT_EQ(keyboard.dataPort(), code);
+    }
+}
+
 TEST(ScriptedKeys, KeyAtOnceIsThereAtTheFirstPoll) {
     VirtualPc pc(withKeys({{27, 0.0}}));
     EXPECT_EQ(inPort(0x60), Keyboard::kEscMakeCode);
@@ -134,8 +154,8 @@ TEST(WindowKeys, ReachConsoleAndPort60AndClosingQuits) {
     VirtualPc pc(virtualSettings(), /*window=*/true);
     setMode13();  // the window opens with a graphics mode
     pc.record->keysToPress.push_back('q');
-    EXPECT_EQ(inPort(0x60), RecordingHost::kKeyCode);
-    EXPECT_EQ(inPort(0x60), RecordingHost::kKeyCode | 0x80);
+    EXPECT_EQ(inPort(0x60), RecordingHost::kKeyCode | 0x80)
+        << "pressed and released between two polls: only the release is seen";
     ASSERT_TRUE(dosKeyWaiting());
     EXPECT_EQ(dosReadKey(), 'q');
     pc.record->closeAtNextPump = true;

@@ -186,7 +186,7 @@ std::optional<LinearMode> findLinearMode(int width, int height, int bitsPerPixel
 
 // The whole road: a program sets 320 x 200 x 32 through the VBE BIOS, draws into the linear
 // frame buffer and polls port 60h once a frame. The window shows the decoded screen at 4:3,
-// sharp; Esc typed into the window reads at port 60h; text mode closes the window.
+// sharp; Esc held in the window reads at port 60h; text mode closes the window.
 TEST_F(WindowTest, AProgramsVbeModeIsShownAt4By3AndItsKeysReadAtPort60h) {
     Machine machine(windowSettings(), nullptr, Machine::TerminalInput::never);
     ASSERT_TRUE(machine.host().showsPictures());
@@ -212,8 +212,10 @@ TEST_F(WindowTest, AProgramsVbeModeIsShownAt4By3AndItsKeysReadAtPort60h) {
     EXPECT_NEAR(shown.width * 3, shown.height * 4, 8) << "4:3 within two pixels";
     expectCells(screen);
 
-    ASSERT_TRUE(display_->xdotool("mousemove 640 512 key Escape"));
+    // Held over the polls, as a hand does: a tap between two polls would not be seen.
+    ASSERT_TRUE(display_->xdotool("mousemove 640 512 keydown Escape"));
     EXPECT_TRUE(framesUntil(poll, [&] { return port60 == 0x01; })) << "Esc make code";
+    ASSERT_TRUE(display_->xdotool("keyup Escape"));
     EXPECT_TRUE(framesUntil(poll, [&] { return port60 == 0x81; })) << "Esc break code";
 
     Registers textMode;
