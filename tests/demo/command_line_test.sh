@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# ./demo --help and the refusals that come before any set-up: status 2 and exactly one line.
+set -u
+demo=$1
+failures=0
+
+check() {
+    local expected_status=$1 expected_error=$2
+    shift 2
+    local err status
+    err=$("$demo" "$@" 2>&1 >/dev/null)
+    status=$?
+    if [ "$status" != "$expected_status" ] || [ "$err" != "$expected_error" ]; then
+        echo "demo $*: status $status, stderr '$err'; expected $expected_status, '$expected_error'"
+        failures=$((failures + 1))
+    fi
+}
+
+help=$("$demo" --help) || { echo "--help failed"; failures=$((failures + 1)); }
+for word in "record DIR" "install PREFIX" --headless "--capture DIR" --no-sound "--keys KEYS" bench; do
+    grep -q -- "$word" <<<"$help" || { echo "--help does not mention $word"; failures=$((failures + 1)); }
+done
+
+check 2 "demo: unknown flag '--bogus' (see ./demo --help)" --bogus
+check 2 "demo: unknown flag '--headless=1' (see ./demo --help)" --headless=1
+check 2 "demo: --card needs a value (see ./demo --help)" tessel0 --card
+check 2 "demo: record needs a folder (see ./demo --help)" record
+check 2 "demo: unknown argument 'tessel5' (see ./demo --help)" tessel5
+exit $((failures > 0))
