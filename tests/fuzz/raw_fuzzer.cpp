@@ -1,0 +1,19 @@
+// Any file through the intro's raw reader: into one pixel, one row and the full screen the
+// intro's pictures fill, so that short inputs reach whole pictures too. Each destination is
+// exactly as large as its picture, so that a write past it is caught.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "frame_buffer.h"
+#include "fuzz_input.h"
+#include "image_loaders.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::writeInput("picture.raw", data, size);
+    for (const std::size_t count : {1, intro::kScreenWidth, intro::kScreenPixels}) {
+        std::vector<intro::Pixel> picture(count);
+        intro::loadRawImage("picture.raw", picture);
+    }
+    return 0;
+}

@@ -1,0 +1,13 @@
+# One bounded fuzz run: cmake -DFUZZER=program -DSEEDS=folder -DWORK=folder -DSECONDS=n -DSEED=n
+# -P run_fuzzer.cmake. The committed seeds are only read; the inputs found, the temporary files
+# and any crashing input go to WORK, made afresh. A crash, leak or time-out fails the run.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/corpus ${WORK}/artifacts ${WORK}/tmp)
+set(ENV{TMPDIR} ${WORK}/tmp)
+execute_process(
+    COMMAND ${FUZZER} -seed=${SEED} -max_total_time=${SECONDS} -timeout=10 -rss_limit_mb=2048
+            -print_final_stats=1 -artifact_prefix=${WORK}/artifacts/ ${WORK}/corpus ${SEEDS}
+    RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${FUZZER} failed (${result}); its input is kept in ${WORK}/artifacts")
+endif()
