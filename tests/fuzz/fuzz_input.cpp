@@ -7,15 +7,17 @@
 
 namespace fuzz {
 
-void writeInput(const char* name, const std::uint8_t* data, std::size_t size) {
+const std::filesystem::path& writeInput(const char* name, const std::uint8_t* data,
+                                        std::size_t size) {
     static const test_support::TempFolder folder;
-    static const test_support::CurrentFolder here(folder.path());
-    std::FILE* file = std::fopen(name, "wb");
+    const std::filesystem::path path = folder.file(name);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
     const bool written = file != nullptr && std::fwrite(data, 1, size, file) == size;
     if (file == nullptr || std::fclose(file) != 0 || !written) {
-        std::perror(name);
+        std::perror(path.c_str());
         std::abort();
     }
+    return folder.path();
 }
 
 }  // namespace fuzz

@@ -3,12 +3,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 
 namespace fuzz {
 
-// Writes the input to the file `name` in the current folder, replacing the last one. On the first
-// call the current folder becomes a fresh temporary folder of this process, removed at exit.
-// Aborts when the file cannot be written: a fuzzer that reads no input would pass unseen.
-void writeInput(const char* name, const std::uint8_t* data, std::size_t size);
+// Writes the input to the file `name` in a temporary folder of this process (made on the first
+// call, removed at exit), replacing the last one, and returns the folder. Aborts when the file
+// cannot be written: a fuzzer that reads no input would pass unseen.
+const std::filesystem::path& writeInput(const char* name, const std::uint8_t* data,
+                                        std::size_t size);
 
 }  // namespace fuzz

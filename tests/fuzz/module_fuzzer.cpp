@@ -8,6 +8,7 @@
 #include "fuzz_input.h"
 #include "machine.h"
 #include "music.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -25,7 +26,8 @@ void playAMoment(pc::Machine& machine) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzz::writeInput("mordune.xm", data, size);
+    // Read from the current folder, as the programs read their files.
+    const test_support::CurrentFolder here(fuzz::writeInput("mordune.xm", data, size));
     // A machine of its own for each input, as for each program run: on the virtual clock the kit
     // mixes from time 0, and time would pile up over a long run.
     pc::Settings settings;

@@ -8,9 +8,11 @@
 #include "frame_buffer.h"
 #include "fuzz_input.h"
 #include "image_loaders.h"
+#include "temp_folder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzz::writeInput("picture.pcx", data, size);
+    // Read from the current folder, as the programs read their files.
+    const test_support::CurrentFolder here(fuzz::writeInput("picture.pcx", data, size));
     for (const std::size_t count : {320 * 80, 640 * 80, intro::kScreenPixels}) {
         std::vector<std::uint8_t> picture(count);
         intro::loadPcxImage("picture.pcx", picture);

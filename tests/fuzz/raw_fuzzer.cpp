@@ -8,9 +8,11 @@
 #include "frame_buffer.h"
 #include "fuzz_input.h"
 #include "image_loaders.h"
+#include "temp_folder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzz::writeInput("picture.raw", data, size);
+    // Read from the current folder, as the programs read their files.
+    const test_support::CurrentFolder here(fuzz::writeInput("picture.raw", data, size));
     for (const std::size_t count : {1, intro::kScreenWidth, intro::kScreenPixels}) {
         std::vector<intro::Pixel> picture(count);
         intro::loadRawImage("picture.raw", picture);
