@@ -25,5 +25,7 @@ check 2 "demo: unknown flag '--bogus' (see ./demo --help)" --bogus
 check 2 "demo: unknown flag '--headless=1' (see ./demo --help)" --headless=1
 check 2 "demo: --card needs a value (see ./demo --help)" tessel0 --card
 check 2 "demo: record needs a folder (see ./demo --help)" record
+check 2 "demo: record needs a folder (see ./demo --help)" record --card vga out
+check 2 "demo: --capture needs a value (see ./demo --help)" --capture --headless tessel0
 check 2 "demo: unknown argument 'tessel5' (see ./demo --help)" tessel5
 exit $((failures > 0))
