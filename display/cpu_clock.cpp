@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "dos.h"
+#include "platform/machine/dos.h"
 
 namespace display {
 

@@ -1,26 +1,22 @@
 #include "video_output.h"
 
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 
 #include "enlargement.h"
+#include "platform/video/vbe_blocks.h"
 
 namespace display {
 
 namespace {
 
-// Fields of the VBE blocks, by offset.
-constexpr std::uint32_t kVbeVersion = 4;     // controller information, 16 bits
-constexpr std::uint32_t kVideoModePtr = 14;  // far pointer to the mode list
-constexpr std::uint32_t kTotalMemory = 18;   // in 64 KB units
-constexpr std::uint32_t kXResolution = 18;   // mode information, 16 bits
-constexpr std::uint32_t kYResolution = 20;
-constexpr std::uint32_t kBitsPerPixel = 25;  // 8 bits
-constexpr std::uint32_t kPhysBasePtr = 40;   // 32 bits, 0 without a linear frame buffer
+using pc::ModeInfoBlock;
+using pc::VbeInfoBlock;
 
-constexpr std::uint16_t kControllerParagraphs = 32;
-constexpr std::uint16_t kModeParagraphs = 16;
+constexpr std::uint16_t kControllerParagraphs = sizeof(VbeInfoBlock) / 16;
+constexpr std::uint16_t kModeParagraphs = sizeof(ModeInfoBlock) / 16;
 constexpr std::uint16_t kEndOfModeList = 0xFFFF;
 constexpr std::uint16_t kModeNumberMask = 0x0FFF;
 constexpr std::uint16_t kUseLinearFrameBuffer = 0x4000;
@@ -83,7 +79,8 @@ bool queryController(DisplayMode& display) {
     setLow16(r.edi, 0);
     callVideoBios(r);
     return (low16(r.eax) >> 8) == 0 &&
-           readFlat<std::uint16_t>(display.controllerBlock.address + kVbeVersion) >= kVbe2;
+           readFlat<std::uint16_t>(display.controllerBlock.address +
+                                   offsetof(VbeInfoBlock, vbeVersion)) >= kVbe2;
 }
 
 void queryMode(DisplayMode& display, std::uint16_t mode) {
@@ -97,8 +94,8 @@ void queryMode(DisplayMode& display, std::uint16_t mode) {
 
 // The first entry of the controller's mode list with this size and depth, or kEndOfModeList.
 std::uint16_t findMode(DisplayMode& display, int width, int height, int depth) {
-    const auto farPointer =
-        readFlat<std::uint32_t>(display.controllerBlock.address + kVideoModePtr);
+    const auto farPointer = readFlat<std::uint32_t>(display.controllerBlock.address +
+                                                    offsetof(VbeInfoBlock, videoModePtr));
     std::uint32_t entry = (farPointer >> 16) * 16 + (farPointer & 0xFFFF);
     const std::uint32_t info = display.modeBlock.address;
     for (;; entry += 2) {
@@ -108,9 +105,9 @@ std::uint16_t findMode(DisplayMode& display, int width, int height, int depth) {
         }
         const auto mode = static_cast<std::uint16_t>(number & kModeNumberMask);
         queryMode(display, mode);
-        if (readFlat<std::uint16_t>(info + kXResolution) == width &&
-            readFlat<std::uint16_t>(info + kYResolution) == height &&
-            readFlat<std::uint8_t>(info + kBitsPerPixel) == depth) {
+        if (readFlat<std::uint16_t>(info + offsetof(ModeInfoBlock, xResolution)) == width &&
+            readFlat<std::uint16_t>(info + offsetof(ModeInfoBlock, yResolution)) == height &&
+            readFlat<std::uint8_t>(info + offsetof(ModeInfoBlock, bitsPerPixel)) == depth) {
             return mode;
         }
     }
@@ -158,7 +155,8 @@ bool findLinearMode(DisplayMode& display, int width, int height, int depth) {
     display.height = height;
     display.bitsPerPixel = depth;
     display.pixelCount = width * height;
-    const auto physicalBase = readFlat<std::uint32_t>(display.modeBlock.address + kPhysBasePtr);
+    const auto physicalBase =
+        readFlat<std::uint32_t>(display.modeBlock.address + offsetof(ModeInfoBlock, physBasePtr));
     if (physicalBase == 0) {
         return false;
     }
@@ -168,7 +166,8 @@ bool findLinearMode(DisplayMode& display, int width, int height, int depth) {
     callVideoBios(r);
     if (!display.frameBufferMapped) {
         const std::uint32_t videoMemory =
-            std::uint32_t{readFlat<std::uint16_t>(display.controllerBlock.address + kTotalMemory)} *
+            std::uint32_t{readFlat<std::uint16_t>(display.controllerBlock.address +
+                                                  offsetof(VbeInfoBlock, totalMemory))} *
             65536;
         pc::dpmiMapPhysicalAddress(physicalBase, videoMemory, display.visiblePage);
         display.backPage = display.visiblePage + static_cast<std::uint32_t>(

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "dos.h"
+#include "platform/machine/dos.h"
 #include "quantiser.h"
 
 namespace display {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "dos.h"
+#include "platform/machine/dos.h"
 
 namespace intro {
 

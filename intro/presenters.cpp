@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "bios_calls.h"
-#include "dos.h"
 #include "frame_buffer.h"
+#include "platform/machine/dos.h"
 
 namespace intro {
 

@@ -4,11 +4,11 @@
 #include <memory>
 #include <vector>
 
-#include "dos.h"
 #include "effects.h"
 #include "frame_buffer.h"
 #include "image_loaders.h"
-#include "music.h"
+#include "music/music.h"
+#include "platform/machine/dos.h"
 #include "video.h"
 
 namespace intro {

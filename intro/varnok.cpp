@@ -1,5 +1,5 @@
 // varnok: the intro, on the virtual PC.
-#include "machine.h"
+#include "platform/host/program_runner.h"
 #include "timeline.h"
 
 int main() {

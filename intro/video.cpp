@@ -1,32 +1,26 @@
 #include "video.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "bios_calls.h"
-#include "dos.h"
 #include "frame_buffer.h"
+#include "platform/machine/dos.h"
+#include "platform/video/vbe_blocks.h"
 #include "presenters.h"
 
 namespace intro {
 
 namespace {
 
-// The fields of the VBE structures the intro reads, by offset.
-constexpr std::size_t kVideoModePtr = 14;  // controller information: far pointer
-constexpr std::size_t kXResolution = 18;   // mode information, 16 bits
-constexpr std::size_t kYResolution = 20;   // 16 bits
-constexpr std::size_t kBitsPerPixel = 25;  // 8 bits each from here
-constexpr std::size_t kRedMaskSize = 31;
-constexpr std::size_t kRedFieldPosition = 32;
-constexpr std::size_t kGreenMaskSize = 33;
-constexpr std::size_t kGreenFieldPosition = 34;
-constexpr std::size_t kBlueMaskSize = 35;
-constexpr std::size_t kBlueFieldPosition = 36;
+using pc::ModeInfoBlock;
+using pc::VbeInfoBlock;
 
-constexpr std::size_t kControllerInfoSize = 512;
-constexpr std::size_t kModeInfoSize = 256;
+constexpr std::size_t kVideoModePtr = offsetof(VbeInfoBlock, videoModePtr);
+constexpr std::size_t kControllerInfoSize = sizeof(VbeInfoBlock);
+constexpr std::size_t kModeInfoSize = sizeof(ModeInfoBlock);
 constexpr std::uint16_t kEndOfModeList = 0xFFFF;
 constexpr std::uint32_t kVbeSuccess = 0x004F;
 
@@ -39,7 +33,7 @@ bool blocksAllocated = false;
 bool modeListValid = false;
 
 // The information of the mode findVbeMode read last, which is the mode it found.
-std::array<std::uint8_t, kModeInfoSize> modeInformation;
+ModeInfoBlock modeInformation;
 
 std::uint8_t* blockPointer(const pc::DosMemoryBlock& block, std::size_t size) {
     return pc::flatPointer(std::uint32_t{block.segment} * 16, size);
@@ -73,18 +67,18 @@ void readControllerInfo() {
 
 void readModeInfo(std::uint16_t mode) {
     realModeVideoInterrupt(0x4F01, 0, mode, 0, modeBlock.segment);
-    std::memcpy(modeInformation.data(), blockPointer(modeBlock, kModeInfoSize), kModeInfoSize);
+    std::memcpy(&modeInformation, blockPointer(modeBlock, kModeInfoSize), kModeInfoSize);
 }
 
 PixelLayout foundModeLayout() {
-    const std::uint8_t* info = modeInformation.data();
-    return {.bytesPerPixel = (info[kBitsPerPixel] + 7) / 8,
-            .redPosition = info[kRedFieldPosition],
-            .redSize = info[kRedMaskSize],
-            .greenPosition = info[kGreenFieldPosition],
-            .greenSize = info[kGreenMaskSize],
-            .bluePosition = info[kBlueFieldPosition],
-            .blueSize = info[kBlueMaskSize]};
+    const ModeInfoBlock& info = modeInformation;
+    return {.bytesPerPixel = (info.bitsPerPixel + 7) / 8,
+            .redPosition = info.redFieldPosition,
+            .redSize = info.redMaskSize,
+            .greenPosition = info.greenFieldPosition,
+            .greenSize = info.greenMaskSize,
+            .bluePosition = info.blueFieldPosition,
+            .blueSize = info.blueMaskSize};
 }
 
 void presentNothing() {}
@@ -170,12 +164,11 @@ int findVbeMode(int width, int height, int depth) {
             return -1;
         }
         readModeInfo(mode);
-        const std::uint8_t* m = modeInformation.data();
+        const ModeInfoBlock& m = modeInformation;
         const int modeDepth = depth == 15 || depth == 16
-                                  ? m[kRedMaskSize] + m[kGreenMaskSize] + m[kBlueMaskSize]
-                                  : m[kBitsPerPixel];
-        if (readAt<std::uint16_t>(m, kXResolution) == width &&
-            readAt<std::uint16_t>(m, kYResolution) == height &&
+                                  ? m.redMaskSize + m.greenMaskSize + m.blueMaskSize
+                                  : m.bitsPerPixel;
+        if (m.xResolution == width && m.yResolution == height &&
             static_cast<std::uint8_t>(modeDepth) == depth) {
             return mode;
         }

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "dos.h"
 #include "engine_settings.h"
 #include "enlargement.h"
 #include "fast_inv_sqrt.h"
 #include "frame_render.h"
-#include "machine.h"
 #include "nearest_int.h"
+#include "platform/machine/dos.h"
+#include "platform/machine/machine.h"
 
 namespace scenes {
 

@@ -1,6 +1,6 @@
 // tessel0: scene 0 on the virtual PC.
 #include "frame_loop.h"
-#include "machine.h"
+#include "platform/host/program_runner.h"
 #include "tessel0_scene.h"
 
 namespace {

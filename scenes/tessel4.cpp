@@ -1,6 +1,6 @@
 // tessel4: scene 4 and its music on the virtual PC.
 #include "frame_loop.h"
-#include "machine.h"
+#include "platform/host/program_runner.h"
 #include "tessel4_scene.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <new>
 
-#include "music.h"
+#include "music/music.h"
 #include "sphere.h"
 #include "tube.h"
 

@@ -9,9 +9,10 @@
 
 #include "effects.h"
 #include "frame_buffer.h"
-#include "host.h"
-#include "machine.h"
-#include "settings.h"
+#include "platform/host/headless_host.h"
+#include "platform/machine/host.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/settings.h"
 #include "video.h"
 
 namespace intro {
@@ -19,8 +20,7 @@ namespace {
 
 class Stage {
   public:
-    explicit Stage(int choice)
-        : machine_(settings(), pc::makeHeadlessHost(), pc::Machine::TerminalInput::never) {
+    explicit Stage(int choice) : machine_(settings(), pc::makeHeadlessHost()) {
         setupVideoMode(choice);
         buildTunnelTable(*table_, 160.0f, 100.0f);
         for (std::size_t i = 0; i < background.size(); ++i) {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "capture.h"
+#include "platform/host/capture.h"
 
 namespace {
 

@@ -1,11 +1,12 @@
 // The frame boundary's fixed cost: decoding the screen, per mode the programs use.
 #include <benchmark/benchmark.h>
 
-#include "dos.h"
-#include "host.h"
-#include "machine.h"
-#include "screen_decoder.h"
-#include "video_card.h"
+#include "platform/host/headless_host.h"
+#include "platform/machine/dos.h"
+#include "platform/machine/host.h"
+#include "platform/machine/machine.h"
+#include "platform/video/screen_decoder.h"
+#include "platform/video/video_card.h"
 
 namespace pc {
 namespace {
@@ -13,7 +14,7 @@ namespace {
 void decodeMode(benchmark::State& state) {
     Settings settings;
     settings.clock = ClockKind::virtual_;
-    Machine machine(settings, makeHeadlessHost(), Machine::TerminalInput::never);
+    Machine machine(settings, makeHeadlessHost());
     Registers set;
     set.eax = state.range(0) == 0x13 ? 0x0013 : 0x4F02;
     set.ebx = static_cast<std::uint32_t>(state.range(0));

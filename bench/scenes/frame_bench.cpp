@@ -8,8 +8,9 @@
 #include "enlargement.h"
 #include "frame_loop.h"
 #include "frame_render.h"
-#include "host.h"
-#include "machine.h"
+#include "platform/host/headless_host.h"
+#include "platform/machine/host.h"
+#include "platform/machine/machine.h"
 #include "tessel0_scene.h"
 #include "tessel4_scene.h"
 
@@ -24,7 +25,7 @@ const char* const kFormats[] = {"32bit_flip", "24bit", "16bit", "15bit", "8bit_d
 // A program started up on its own PC, its camera where the path has it after `seconds`.
 struct StartedProgram {
     StartedProgram(pc::CardProfile card, const scenes::SceneProgram& program, double seconds)
-        : machine(settings(card), pc::makeHeadlessHost(), pc::Machine::TerminalInput::never) {
+        : machine(settings(card), pc::makeHeadlessHost()) {
         scenes::startUp(program, state);
         scenes::moveCamera(program, state, seconds);
     }
@@ -118,7 +119,7 @@ void BM_Tessel0Unpaced(benchmark::State& bench) {
     settings.quitAfterSeconds = 2.0;
     std::uint64_t frames = 0;
     for (auto _ : bench) {
-        pc::Machine machine(settings, pc::makeHeadlessHost(), pc::Machine::TerminalInput::never);
+        pc::Machine machine(settings, pc::makeHeadlessHost());
         scenes::runSceneProgram(scenes::tessel0::program);
         frames += machine.framesPresented();
     }

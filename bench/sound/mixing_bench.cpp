@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "module_player.h"
-#include "sound_mixer.h"
+#include "platform/sound/private/module_player.h"
+#include "platform/sound/private/sound_mixer.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <cmath>
 
-#include "clock.h"
-#include "virtual_pc.h"
+#include "display_fixture.h"
+#include "platform/machine/clock.h"
 
 namespace display {
 namespace {
@@ -33,7 +33,7 @@ class Calibration : public ::testing::TestWithParam<RateCase> {};
 
 TEST_P(Calibration, GivesTheRateOfSixtyFiveThousandTicksAnHour) {
     const RateCase& rate = GetParam();
-    test::VirtualPc pc(pc::CardProfile::vbe, rate.counterHz);
+    test_support::TestMachine pc(test::virtualSettings(pc::CardProfile::vbe, rate.counterHz));
     CpuClock clock;
     const std::int32_t cyclesPerSecond = clock.startClock();
     EXPECT_GT(cyclesPerSecond, 0);
@@ -44,24 +44,24 @@ TEST_P(Calibration, GivesTheRateOfSixtyFiveThousandTicksAnHour) {
 }
 
 TEST_P(Calibration, ReadsOneSecondOfFramesAsOnePoint000114) {
-    test::VirtualPc pc(pc::CardProfile::vbe, GetParam().counterHz);
+    test_support::TestMachine pc(test::virtualSettings(pc::CardProfile::vbe, GetParam().counterHz));
     CpuClock clock;
     clock.startClock();
     EXPECT_EQ(clock.elapsedSeconds(), 0.0) << "no time passes between the reads";
     for (int frame = 0; frame < 70; ++frame) {
-        pc.machine.frameBoundary();
+        pc.frameBoundary();
     }
     EXPECT_NEAR(clock.elapsedSeconds(), 1.000114, 1e-6);
     EXPECT_NEAR(clock.elapsedSeconds(), kSecondReads, 1e-7);
 }
 
 TEST_P(Calibration, StaysRightFarBeyondThirtyTwoBitsOfCycles) {
-    test::VirtualPc pc(pc::CardProfile::vbe, GetParam().counterHz);
+    test_support::TestMachine pc(test::virtualSettings(pc::CardProfile::vbe, GetParam().counterHz));
     CpuClock clock;
     clock.startClock();
-    const std::int64_t origin = pc.machine.clock().nowNanoseconds();
+    const std::int64_t origin = pc.clock().nowNanoseconds();
     constexpr double kHours = 3.0;
-    pc.machine.clock().advanceTo(origin + static_cast<std::int64_t>(kHours * 3600e9));
+    pc.clock().advanceTo(origin + static_cast<std::int64_t>(kHours * 3600e9));
     EXPECT_NEAR(clock.elapsedSeconds() / (kHours * 3600.0), kSecondReads, 1e-7);
 }
 
@@ -69,20 +69,20 @@ INSTANTIATE_TEST_SUITE_P(Counters, Calibration, ::testing::ValuesIn(kRates),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StartClock, CalibratesOnceAndRestartsTheTimeEveryCall) {
-    test::VirtualPc pc;
+    test_support::TestMachine pc(test::virtualSettings());
     CpuClock clock;
-    const std::int64_t before = pc.machine.clock().nowNanoseconds();
+    const std::int64_t before = pc.clock().nowNanoseconds();
     const std::int32_t rate = clock.startClock();
-    const std::int64_t calibrated = pc.machine.clock().nowNanoseconds();
+    const std::int64_t calibrated = pc.clock().nowNanoseconds();
     EXPECT_GE(calibrated - before, pc::Clock::timerTickNanoseconds(1)) << "the halts wait ticks";
     for (int frame = 0; frame < 35; ++frame) {
-        pc.machine.frameBoundary();
+        pc.frameBoundary();
     }
     EXPECT_NEAR(clock.elapsedSeconds(), 0.5 * kSecondReads, 1e-7);
 
-    const std::int64_t again = pc.machine.clock().nowNanoseconds();
+    const std::int64_t again = pc.clock().nowNanoseconds();
     EXPECT_EQ(clock.startClock(), rate);
-    EXPECT_EQ(pc.machine.clock().nowNanoseconds(), again) << "no second calibration";
+    EXPECT_EQ(pc.clock().nowNanoseconds(), again) << "no second calibration";
     EXPECT_EQ(clock.elapsedSeconds(), 0.0);
 }
 
@@ -92,7 +92,7 @@ TEST(StartClock, KeyTypedDuringTheCalibrationDoesNotShortenIt) {
     constexpr std::uint64_t kCounterHz = 200'000'000;
     pc::Settings settings = test::virtualSettings(pc::CardProfile::vbe, kCounterHz);
     settings.keys.push_back({' ', 0.5 * pc::Clock::timerTickNanoseconds(1) / 1e9});
-    pc::Machine machine(settings, pc::makeHeadlessHost(), pc::Machine::TerminalInput::never);
+    test_support::TestMachine machine(settings);
     CpuClock clock;
     clock.startClock();
     EXPECT_NEAR(clock.cyclesPerSecond() / static_cast<double>(kCounterHz), 1.0 / kSecondReads,
@@ -100,7 +100,7 @@ TEST(StartClock, KeyTypedDuringTheCalibrationDoesNotShortenIt) {
 }
 
 TEST(StartClock, LeavesTheInterruptMasksAsItFoundThem) {
-    test::VirtualPc pc;
+    test_support::TestMachine pc(test::virtualSettings());
     pc::outPort(0x21, 0xB8);
     pc::outPort(0xA1, 0x8F);
     CpuClock clock;

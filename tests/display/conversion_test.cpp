@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "display_fixture.h"
 #include "video_output.h"
-#include "virtual_pc.h"
 
 namespace display {
 namespace {
@@ -20,7 +20,8 @@ struct Colour {
 
 class Conversion {
   public:
-    explicit Conversion(pc::CardProfile card) : pc_(card), frame_(kWidth * kHeight * 4) {
+    explicit Conversion(pc::CardProfile card)
+        : pc_(test::virtualSettings(card)), frame_(kWidth * kHeight * 4) {
         EXPECT_TRUE(setDisplayMode(display_, kWidth, kHeight));
     }
 
@@ -48,7 +49,7 @@ class Conversion {
     const DisplayMode& display() const { return display_; }
 
   private:
-    test::VirtualPc pc_;
+    test_support::TestMachine pc_;
     DisplayMode display_;
     std::vector<std::uint8_t> frame_;
 };

@@ -8,9 +8,9 @@
 #include <set>
 #include <vector>
 
-#include "picture.h"
-#include "video_card.h"
-#include "virtual_pc.h"
+#include "display_fixture.h"
+#include "platform/video/picture.h"
+#include "platform/video/video_card.h"
 
 namespace display {
 namespace {
@@ -106,14 +106,14 @@ class EveryCard : public ::testing::TestWithParam<CardCase> {};
 
 TEST_P(EveryCard, EndsInItsModeAndShowsTheFrameWithinItsQuantisation) {
     const CardCase& expected = GetParam();
-    test::VirtualPc pc(expected.card);
+    test_support::TestMachine pc(test::virtualSettings(expected.card));
     DisplayMode display;
     ASSERT_TRUE(setDisplayMode(display, kWidth, kHeight));
     EXPECT_EQ(display.bitsPerPixel, expected.bitsPerPixel);
     EXPECT_EQ(display.pixelFormat, expected.format);
     EXPECT_EQ(display.pixelCount, kWidth * kHeight);
 
-    const pc::VideoCard& card = pc.machine.card();
+    const pc::VideoCard& card = pc.card();
     if (expected.bitsPerPixel == 8) {
         EXPECT_EQ(card.display(), pc::VideoCard::Display::vga);
         EXPECT_EQ(display.visiblePage, 0xA0000u);
@@ -129,7 +129,7 @@ TEST_P(EveryCard, EndsInItsModeAndShowsTheFrameWithinItsQuantisation) {
 
     const std::vector<std::uint8_t> frame = gradientFrame();
     present(display, frame);
-    const pc::Picture screen = pc.machine.screen();
+    const pc::Picture screen = pc.screen();
     ASSERT_EQ(screen.width, kWidth);
     ASSERT_EQ(screen.height, kHeight);
     const ChannelErrors errors = compare(screen, frame);
@@ -163,14 +163,14 @@ class OtherSizes : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(OtherSizes, HaveNoVgaFallback) {
     const SizeCase& size = GetParam();
-    test::VirtualPc pc(size.card);
+    test_support::TestMachine pc(test::virtualSettings(size.card));
     DisplayMode display;
     EXPECT_EQ(setDisplayMode(display, size.width, size.height), size.bitsPerPixel != 0);
     if (size.bitsPerPixel != 0) {
         EXPECT_EQ(display.bitsPerPixel, size.bitsPerPixel);
-        EXPECT_EQ(pc.machine.screen().width, size.width);
+        EXPECT_EQ(pc.screen().width, size.width);
     } else {
-        EXPECT_EQ(pc.machine.card().display(), pc::VideoCard::Display::text);
+        EXPECT_EQ(pc.card().display(), pc::VideoCard::Display::text);
     }
 }
 
@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, OtherSizes, ::testing::ValuesIn(kSizes),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PageFlip, AlternatesTheDisplayStartBetweenLine0AndLineHeight) {
-    test::VirtualPc pc;
+    test_support::TestMachine pc(test::virtualSettings());
     DisplayMode display;
     ASSERT_TRUE(setDisplayMode(display, kWidth, kHeight));
     ASSERT_EQ(display.bitsPerPixel, 32);
@@ -196,20 +196,20 @@ TEST(PageFlip, AlternatesTheDisplayStartBetweenLine0AndLineHeight) {
         EXPECT_EQ(test::displayStartLine(), onSecond ? kHeight : 0) << flip;
         EXPECT_EQ(display.visiblePage, onSecond ? second : first);
         EXPECT_EQ(display.backPage, onSecond ? first : second);
-        const pc::Picture screen = pc.machine.screen();
+        const pc::Picture screen = pc.screen();
         EXPECT_EQ(screen.at(0, 0), colours[flip]) << flip;
         EXPECT_EQ(screen.at(kWidth - 1, kHeight - 1), colours[flip]) << flip;
     }
 }
 
 TEST(CloseDisplay, FreesBothBlocksAndReturnsToText) {
-    test::VirtualPc pc;
+    test_support::TestMachine pc(test::virtualSettings());
     DisplayMode display;
     ASSERT_TRUE(setDisplayMode(display, kWidth, kHeight));
     const std::uint16_t controller = display.controllerBlock.selector;
     const std::uint16_t mode = display.modeBlock.selector;
     closeDisplay(display);
-    EXPECT_EQ(pc.machine.card().display(), pc::VideoCard::Display::text);
+    EXPECT_EQ(pc.card().display(), pc::VideoCard::Display::text);
     EXPECT_FALSE(display.controllerBlock.allocated);
     EXPECT_FALSE(display.modeBlock.allocated);
     EXPECT_FALSE(pc::dpmiFreeDosMemory(controller)) << "already freed";
@@ -217,13 +217,13 @@ TEST(CloseDisplay, FreesBothBlocksAndReturnsToText) {
 }
 
 TEST(CloseDisplay, WithoutVbeHasNoModeBlockToFree) {
-    test::VirtualPc pc(pc::CardProfile::vga);
+    test_support::TestMachine pc(test::virtualSettings(pc::CardProfile::vga));
     DisplayMode display;
     ASSERT_TRUE(setDisplayMode(display, kWidth, kHeight));
     EXPECT_TRUE(display.controllerBlock.allocated);
     EXPECT_FALSE(display.modeBlock.allocated);  // the controller query already failed
     closeDisplay(display);
-    EXPECT_EQ(pc.machine.card().display(), pc::VideoCard::Display::text);
+    EXPECT_EQ(pc.card().display(), pc::VideoCard::Display::text);
 }
 
 // The 3-3-2 palette as the DAC holds it: 6-bit red, green and blue.
@@ -233,7 +233,7 @@ struct PaletteEntry {
 };
 
 TEST(VgaPalette, IsTheFixed332PaletteInTheDac) {
-    test::VirtualPc pc(pc::CardProfile::vga);
+    test_support::TestMachine pc(test::virtualSettings(pc::CardProfile::vga));
     DisplayMode display;
     ASSERT_TRUE(setDisplayMode(display, kWidth, kHeight));
     const PaletteEntry kEntries[] = {{0xE0, 63, 0, 0},   {0x1C, 0, 63, 0}, {0x03, 0, 0, 63},

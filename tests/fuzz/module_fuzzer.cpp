@@ -4,11 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "clock.h"
 #include "fuzz_input.h"
-#include "machine.h"
-#include "music.h"
+#include "music/music.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/machine.h"
 #include "temp_folder.h"
+#include "test_machine.h"
 
 namespace {
 
@@ -30,10 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const test_support::CurrentFolder here(fuzz::writeInput("mordune.xm", data, size));
     // A machine of its own for each input, as for each program run: on the virtual clock the kit
     // mixes from time 0, and time would pile up over a long run.
-    pc::Settings settings;
-    settings.clock = pc::ClockKind::virtual_;
+    pc::Settings settings = test_support::virtualSettings();
     settings.audio = pc::AudioKind::none;
-    pc::Machine machine(settings, pc::makeHeadlessHost(), pc::Machine::TerminalInput::never);
+    test_support::TestMachine machine(settings);
 
     sound::startMusic();
     playAMoment(machine);

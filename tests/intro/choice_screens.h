@@ -10,7 +10,7 @@
 #include <span>
 #include <string>
 
-#include "picture.h"
+#include "platform/video/picture.h"
 
 namespace intro::test {
 

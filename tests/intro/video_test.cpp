@@ -9,23 +9,21 @@
 
 #include "choice_screens.h"
 #include "frame_buffer.h"
-#include "host.h"
-#include "machine.h"
-#include "settings.h"
-#include "vga_dac.h"
-#include "video_card.h"
+#include "platform/machine/host.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/settings.h"
+#include "platform/video/vga_dac.h"
+#include "platform/video/video_card.h"
+#include "test_machine.h"
 
 namespace intro {
 namespace {
 
-std::unique_ptr<pc::Machine> makeMachine(pc::CardProfile card,
-                                         std::vector<pc::ScriptedKey> keys = {}) {
-    pc::Settings settings;
-    settings.clock = pc::ClockKind::virtual_;
-    settings.card = card;
+std::unique_ptr<test_support::TestMachine> makeMachine(pc::CardProfile card,
+                                                       std::vector<pc::ScriptedKey> keys = {}) {
+    pc::Settings settings = test_support::virtualSettings(card);
     settings.keys = std::move(keys);
-    return std::make_unique<pc::Machine>(settings, pc::makeHeadlessHost(),
-                                         pc::Machine::TerminalInput::never);
+    return std::make_unique<test_support::TestMachine>(settings);
 }
 
 // ---- Menu --------------------------------------------------------------------------------
@@ -108,7 +106,7 @@ class PresenterTest : public testing::TestWithParam<test::ChoiceScreen> {
         freeFrameBuffer();
     }
 
-    std::unique_ptr<pc::Machine> machine_;
+    std::unique_ptr<test_support::TestMachine> machine_;
 };
 
 TEST_P(PresenterTest, ShowsTheFrameBufferInTheModesFormat) {

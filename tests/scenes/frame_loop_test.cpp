@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "clock.h"
-#include "keyboard.h"
+#include "display_fixture.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/keyboard.h"
+#include "platform/video/video_card.h"
 #include "scene_fixture.h"
 #include "tessel0_scene.h"
 #include "tessel4_scene.h"
-#include "video_card.h"
-#include "virtual_pc.h"
 
 namespace scenes {
 namespace {
@@ -33,7 +33,8 @@ SceneProgram silentTessel4() {
 
 class FrameLoop : public ::testing::Test {
   protected:
-    explicit FrameLoop(pc::CardProfile card = pc::CardProfile::vbe) : pc_(card) {}
+    explicit FrameLoop(pc::CardProfile card = pc::CardProfile::vbe)
+        : pc_(display::test::virtualSettings(card)) {}
 
     void start(const SceneProgram& program) { startUp(program, state_); }
     void frame(int gridColumns = kDefaultGridColumns) {
@@ -44,7 +45,7 @@ class FrameLoop : public ::testing::Test {
         return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });
     }
 
-    display::test::VirtualPc pc_;
+    test_support::TestMachine pc_;
     ProgramState state_;
 };
 
@@ -189,7 +190,7 @@ TEST_P(RenderPath, GoesThroughTheBuffersItNeedsOnly) {
     if (!path.throughFrameBuffer) {
         EXPECT_EQ(display::test::displayStartLine(), 200) << "the back page was flipped in";
     }
-    const pc::Picture screen = pc_.machine.screen();
+    const pc::Picture screen = pc_.screen();
     ASSERT_EQ(screen.width, 320);
     std::set<std::uint32_t> colours(screen.pixels.begin(), screen.pixels.end());
     EXPECT_GT(colours.size(), 32u) << "a picture on the screen";
@@ -217,7 +218,7 @@ TEST_P(KeyboardPort, OnlyTheEscMakeCodeEndsTheLoop) {
     start(tessel0::program);
     frame();
     EXPECT_TRUE(advance(tessel0::program, state_)) << "no key yet";
-    pc_.machine.keyboard().keyEvent(GetParam().makeCode, GetParam().pressed);
+    pc_.keyboard().keyEvent(GetParam().makeCode, GetParam().pressed);
     EXPECT_EQ(advance(tessel0::program, state_), GetParam().continues);
 }
 
@@ -226,10 +227,10 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyboardPort, ::testing::ValuesIn(kKeys),
 
 // The readings of the clock after each of `frames` frames, or until the loop ends.
 std::vector<double> runFrames(const SceneProgram& program, double skipToSeconds, int frames) {
-    display::test::VirtualPc pc;
+    test_support::TestMachine pc(display::test::virtualSettings());
     ProgramState state;
     startUp(program, state);
-    pc.machine.clock().advanceTo(static_cast<std::int64_t>(skipToSeconds * 1e9));
+    pc.clock().advanceTo(static_cast<std::int64_t>(skipToSeconds * 1e9));
     std::vector<double> readings;
     bool running = true;
     while (running && static_cast<int>(readings.size()) < frames) {
@@ -281,14 +282,14 @@ TEST_F(FrameLoop, MusicStartsAfterTheSceneAndStopsAfterTheDisplay) {
     shutDown(program, state_);
     EXPECT_EQ(musicEvents,
               (std::vector<std::string>{"start after the scene", "stop after the display"}));
-    EXPECT_EQ(pc_.machine.card().display(), pc::VideoCard::Display::text);
+    EXPECT_EQ(pc_.card().display(), pc::VideoCard::Display::text);
 }
 
 TEST(SceneProgram, RunsUntilEscAndEndsWithStatus0InTextMode) {
     pc::Settings settings =
         display::test::virtualSettings(pc::CardProfile::vbe, pc::Settings{}.counterHz);
     settings.keys.push_back({27, 0.5});
-    pc::Machine machine(settings, pc::makeHeadlessHost(), pc::Machine::TerminalInput::never);
+    test_support::TestMachine machine(settings);
     EXPECT_EQ(runSceneProgram(tessel0::program, kDefaultGridColumns), 0);
     EXPECT_EQ(machine.card().display(), pc::VideoCard::Display::text);
     EXPECT_NEAR(static_cast<double>(machine.framesPresented()), 0.5 * 70 - 7, 2.0)

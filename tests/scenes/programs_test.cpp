@@ -10,10 +10,10 @@
 
 #include "captured_frames.h"
 #include "file_bytes.h"
+#include "platform/sound/private/sound_mixer.h"
 #include "png_file.h"
 #include "program_run.h"
 #include "reference_music.h"
-#include "sound_mixer.h"
 #include "temp_folder.h"
 #include "wav_file.h"
 

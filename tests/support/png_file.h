@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "picture.h"
+#include "platform/video/picture.h"
 
 namespace test_support {
 

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "sound_mixer.h"
+#include "platform/sound/private/sound_mixer.h"
 
 namespace test_support {
 

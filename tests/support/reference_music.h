@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "module_player.h"
+#include "platform/sound/private/module_player.h"
 
 namespace test_support {
 

@@ -1,0 +1,55 @@
+#include "platform/host/program_runner.h"
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "platform/host/capture.h"
+#include "platform/host/headless_host.h"
+#include "platform/host/sdl_audio.h"
+#include "platform/host/sdl_host.h"
+#include "platform/host/terminal.h"
+#include "platform/machine/machine.h"
+#include "platform/sound/sound_connection.h"
+
+namespace pc {
+namespace {
+
+constexpr int kCaptureSampleRate = 48000;
+
+}  // namespace
+
+std::unique_ptr<Host> makeHost(const Settings& settings) {
+    if (settings.display == DisplayKind::window) {
+        std::string failure;
+        if (std::unique_ptr<Host> window = makeWindowHost(settings, failure)) {
+            return window;
+        }
+        reportNoWindow(failure);
+    }
+    return makeHeadlessHost();
+}
+
+int runProgram(int (*programMain)()) {
+    std::string error;
+    const std::optional<Settings> settings = settingsFromEnvironment(error);
+    if (!settings) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
+    }
+    // Built first so that it is restored last, after all else.
+    Terminal terminal;
+    std::unique_ptr<Host> host = makeHost(*settings);
+    std::unique_ptr<Capture> capture =
+        settings->captureFolder.empty()
+            ? nullptr
+            : std::make_unique<Capture>(settings->captureFolder, kCaptureSampleRate);
+    const SoundConnectionScope sound({.startOutputs = [] { return SdlAudio::start(); },
+                                      .heard = capture.get(),
+                                      .heardSampleRate = kCaptureSampleRate,
+                                      .consoleAnswers = terminal.interactive()});
+    Machine machine(*settings, std::move(host), {.frames = capture.get(), .keys = {&terminal}});
+    return programMain();
+}
+
+}  // namespace pc

@@ -1,0 +1,20 @@
+// A program's entry on this host: what a DOS program had around it (the PC, its screen, its
+// sound card, the terminal it was started from) built from the settings, for one run.
+#pragma once
+
+#include <memory>
+
+#include "platform/machine/host.h"
+#include "platform/machine/settings.h"
+
+namespace pc {
+
+// Reads the settings (a bad value prints one line and returns 2), builds the terminal, the host,
+// the capture, the sound kit's connection and the machine, runs `programMain` and shuts all of
+// it down (window closed, capture finished, terminal restored). Returns the program's status.
+int runProgram(int (*programMain)());
+
+// The SDL2 window when the settings ask for one and a display is available, else headless.
+std::unique_ptr<Host> makeHost(const Settings& settings);
+
+}  // namespace pc

@@ -1,0 +1,500 @@
+// The window host (SDL2).
+//
+// Display pipeline, once per presented frame:
+//   decoded screen (0x00RRGGBB, the mode's own size)
+//     -> streaming texture of that size
+//     -> integer upscale with nearest sampling into a target texture at least as large as the
+//        picture's place in the window (so every source pixel becomes a block of whole pixels)
+//     -> linear scale down to that place: sharp pixels without the uneven rows a direct
+//        nearest scale by 2.4 or 4.8 would give
+//     -> the place itself: the window's largest rectangle of the display aspect, centred,
+//        the rest black (letterboxing).
+// The display aspect is the monitor's, not the mode's: 320x200 and 640x400 filled a 4:3 screen,
+// their pixels 1.2 times taller than wide (the ray tracer's aspect factor counts on it); other
+// modes have square pixels.
+//
+// Keys: SDL reports a key press (scancode) and, separately but right after it, the text it
+// typed. Both become one InputSink::keyEvent: the XT set 1 make code of the key and the console
+// character. Alt+Enter (fullscreen) and F12 (screenshot) belong to the host, not the program.
+#include "platform/host/sdl_host.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <bitset>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <utility>
+
+#include "platform/host/capture.h"
+
+namespace pc {
+namespace {
+
+constexpr double kDesktopShare = 0.8;  // an unscaled window fills at most this much of the desktop
+constexpr int kScreenshotLimit = 10000;
+
+struct Size {
+    int width = 0;
+    int height = 0;
+    bool operator==(const Size&) const = default;
+};
+
+Size displaySize(int width, int height) {
+    if ((width == 320 && height == 200) || (width == 640 && height == 400)) {
+        return {width, width * 3 / 4};
+    }
+    return {width, height};
+}
+
+// SDL scancodes (USB usage ids) -> XT set 1 make codes. Keys with an E0 prefix on the XT
+// (cursor block, right Ctrl and Alt, keypad Enter and /) give the code that follows it.
+constexpr auto kXtScanCodes = [] {
+    constexpr std::pair<SDL_Scancode, std::uint8_t> kKeys[] = {
+        {SDL_SCANCODE_ESCAPE, 0x01},
+        {SDL_SCANCODE_1, 0x02},
+        {SDL_SCANCODE_2, 0x03},
+        {SDL_SCANCODE_3, 0x04},
+        {SDL_SCANCODE_4, 0x05},
+        {SDL_SCANCODE_5, 0x06},
+        {SDL_SCANCODE_6, 0x07},
+        {SDL_SCANCODE_7, 0x08},
+        {SDL_SCANCODE_8, 0x09},
+        {SDL_SCANCODE_9, 0x0A},
+        {SDL_SCANCODE_0, 0x0B},
+        {SDL_SCANCODE_MINUS, 0x0C},
+        {SDL_SCANCODE_EQUALS, 0x0D},
+        {SDL_SCANCODE_BACKSPACE, 0x0E},
+        {SDL_SCANCODE_TAB, 0x0F},
+        {SDL_SCANCODE_Q, 0x10},
+        {SDL_SCANCODE_W, 0x11},
+        {SDL_SCANCODE_E, 0x12},
+        {SDL_SCANCODE_R, 0x13},
+        {SDL_SCANCODE_T, 0x14},
+        {SDL_SCANCODE_Y, 0x15},
+        {SDL_SCANCODE_U, 0x16},
+        {SDL_SCANCODE_I, 0x17},
+        {SDL_SCANCODE_O, 0x18},
+        {SDL_SCANCODE_P, 0x19},
+        {SDL_SCANCODE_LEFTBRACKET, 0x1A},
+        {SDL_SCANCODE_RIGHTBRACKET, 0x1B},
+        {SDL_SCANCODE_RETURN, 0x1C},
+        {SDL_SCANCODE_LCTRL, 0x1D},
+        {SDL_SCANCODE_A, 0x1E},
+        {SDL_SCANCODE_S, 0x1F},
+        {SDL_SCANCODE_D, 0x20},
+        {SDL_SCANCODE_F, 0x21},
+        {SDL_SCANCODE_G, 0x22},
+        {SDL_SCANCODE_H, 0x23},
+        {SDL_SCANCODE_J, 0x24},
+        {SDL_SCANCODE_K, 0x25},
+        {SDL_SCANCODE_L, 0x26},
+        {SDL_SCANCODE_SEMICOLON, 0x27},
+        {SDL_SCANCODE_APOSTROPHE, 0x28},
+        {SDL_SCANCODE_GRAVE, 0x29},
+        {SDL_SCANCODE_LSHIFT, 0x2A},
+        {SDL_SCANCODE_BACKSLASH, 0x2B},
+        {SDL_SCANCODE_Z, 0x2C},
+        {SDL_SCANCODE_X, 0x2D},
+        {SDL_SCANCODE_C, 0x2E},
+        {SDL_SCANCODE_V, 0x2F},
+        {SDL_SCANCODE_B, 0x30},
+        {SDL_SCANCODE_N, 0x31},
+        {SDL_SCANCODE_M, 0x32},
+        {SDL_SCANCODE_COMMA, 0x33},
+        {SDL_SCANCODE_PERIOD, 0x34},
+        {SDL_SCANCODE_SLASH, 0x35},
+        {SDL_SCANCODE_RSHIFT, 0x36},
+        {SDL_SCANCODE_KP_MULTIPLY, 0x37},
+        {SDL_SCANCODE_LALT, 0x38},
+        {SDL_SCANCODE_SPACE, 0x39},
+        {SDL_SCANCODE_CAPSLOCK, 0x3A},
+        {SDL_SCANCODE_F1, 0x3B},
+        {SDL_SCANCODE_F2, 0x3C},
+        {SDL_SCANCODE_F3, 0x3D},
+        {SDL_SCANCODE_F4, 0x3E},
+        {SDL_SCANCODE_F5, 0x3F},
+        {SDL_SCANCODE_F6, 0x40},
+        {SDL_SCANCODE_F7, 0x41},
+        {SDL_SCANCODE_F8, 0x42},
+        {SDL_SCANCODE_F9, 0x43},
+        {SDL_SCANCODE_F10, 0x44},
+        {SDL_SCANCODE_NUMLOCKCLEAR, 0x45},
+        {SDL_SCANCODE_SCROLLLOCK, 0x46},
+        {SDL_SCANCODE_KP_7, 0x47},
+        {SDL_SCANCODE_KP_8, 0x48},
+        {SDL_SCANCODE_KP_9, 0x49},
+        {SDL_SCANCODE_KP_MINUS, 0x4A},
+        {SDL_SCANCODE_KP_4, 0x4B},
+        {SDL_SCANCODE_KP_5, 0x4C},
+        {SDL_SCANCODE_KP_6, 0x4D},
+        {SDL_SCANCODE_KP_PLUS, 0x4E},
+        {SDL_SCANCODE_KP_1, 0x4F},
+        {SDL_SCANCODE_KP_2, 0x50},
+        {SDL_SCANCODE_KP_3, 0x51},
+        {SDL_SCANCODE_KP_0, 0x52},
+        {SDL_SCANCODE_KP_PERIOD, 0x53},
+        {SDL_SCANCODE_F11, 0x57},
+        {SDL_SCANCODE_F12, 0x58},
+        {SDL_SCANCODE_KP_ENTER, 0x1C},
+        {SDL_SCANCODE_RCTRL, 0x1D},
+        {SDL_SCANCODE_KP_DIVIDE, 0x35},
+        {SDL_SCANCODE_RALT, 0x38},
+        {SDL_SCANCODE_HOME, 0x47},
+        {SDL_SCANCODE_UP, 0x48},
+        {SDL_SCANCODE_PAGEUP, 0x49},
+        {SDL_SCANCODE_LEFT, 0x4B},
+        {SDL_SCANCODE_RIGHT, 0x4D},
+        {SDL_SCANCODE_END, 0x4F},
+        {SDL_SCANCODE_DOWN, 0x50},
+        {SDL_SCANCODE_PAGEDOWN, 0x51},
+        {SDL_SCANCODE_INSERT, 0x52},
+        {SDL_SCANCODE_DELETE, 0x53},
+    };
+    std::array<std::uint8_t, SDL_NUM_SCANCODES> codes{};
+    for (const auto& [scancode, code] : kKeys) {
+        codes[scancode] = code;
+    }
+    return codes;
+}();
+
+// The console character of keys that type no text but a control code.
+std::uint8_t controlCharacter(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_ESCAPE:
+            return 27;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return 13;
+        case SDLK_BACKSPACE:
+            return 8;
+        case SDLK_TAB:
+            return 9;
+        default:
+            return 0;
+    }
+}
+
+const char* windowTitle() {
+#ifdef __GLIBC__
+    return program_invocation_short_name;
+#else
+    return "demo";
+#endif
+}
+
+class SdlHost final : public Host {
+  public:
+    explicit SdlHost(const Settings& settings)
+        : windowScale_(settings.windowScale), fullscreen_(settings.fullscreen) {}
+    ~SdlHost() override {
+        closeWindow();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    SdlHost(const SdlHost&) = delete;
+    SdlHost& operator=(const SdlHost&) = delete;
+
+    void present(const Picture& screen) override;
+    void pumpEvents(InputSink& input) override;
+    bool showsPictures() const override { return true; }
+
+  private:
+    bool openWindow(Size display);
+    void closeWindow();
+    void updateCursor() const;
+    Size windowSize(Size display) const;
+    bool prepareTextures(Size place);
+    void draw();
+    void keyDown(const SDL_KeyboardEvent& key, InputSink& input);
+    void keyUp(const SDL_KeyboardEvent& key, InputSink& input);
+    void flushPendingKey(InputSink& input);
+    void saveScreenshot() const;
+
+    int windowScale_ = 0;
+    bool fullscreen_ = false;
+    bool failed_ = false;  // the window could not be made: from then on, like headless
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* screen_ = nullptr;    // the decoded screen at its own size
+    SDL_Texture* upscaled_ = nullptr;  // its integer enlargement (null: not supported)
+    Size upscaledSize_;
+    Picture last_;
+    std::uint8_t pendingScanCode_ = 0;         // a press waiting for the text it types
+    std::bitset<SDL_NUM_SCANCODES> hostKeys_;  // held down for the host (Alt+Enter, F12)
+};
+
+Size SdlHost::windowSize(Size display) const {
+    int scale = windowScale_;
+    if (scale == 0) {
+        SDL_DisplayMode desktop{};
+        scale = 1;
+        if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+            scale =
+                std::max(1, static_cast<int>(std::min(kDesktopShare * desktop.w / display.width,
+                                                      kDesktopShare * desktop.h / display.height)));
+        }
+    }
+    return {display.width * scale, display.height * scale};
+}
+
+bool SdlHost::openWindow(Size display) {
+    const Size size = windowSize(display);
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    window_ = SDL_CreateWindow(windowTitle(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               size.width, size.height, flags);
+    if (window_) {
+        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    }
+    if (!renderer_) {
+        reportNoWindow(SDL_GetError());
+        closeWindow();
+        failed_ = true;
+        return false;
+    }
+    updateCursor();
+    return true;
+}
+
+// A screen of the show has no mouse pointer; a window among others keeps it.
+void SdlHost::updateCursor() const {
+    SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
+}
+
+void SdlHost::closeWindow() {
+    // Textures belong to the renderer and go with it.
+    if (renderer_) {
+        SDL_DestroyRenderer(renderer_);
+    }
+    if (window_) {
+        SDL_DestroyWindow(window_);
+    }
+    renderer_ = nullptr;
+    window_ = nullptr;
+    screen_ = nullptr;
+    upscaled_ = nullptr;
+    upscaledSize_ = {};
+}
+
+void SdlHost::present(const Picture& screen) {
+    if (screen.width <= 0) {
+        closeWindow();
+        last_ = Picture();
+        return;
+    }
+    if (failed_) {
+        return;
+    }
+    const bool newSize = screen.width != last_.width || screen.height != last_.height;
+    last_ = screen;
+    const Size display = displaySize(screen.width, screen.height);
+    if (!window_) {
+        if (!openWindow(display)) {
+            return;
+        }
+    } else if (newSize && !fullscreen_) {
+        const Size size = windowSize(display);
+        SDL_SetWindowSize(window_, size.width, size.height);
+    }
+    if (newSize || !screen_) {
+        if (screen_) {
+            SDL_DestroyTexture(screen_);
+        }
+        screen_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                    screen.width, screen.height);
+        SDL_SetTextureScaleMode(screen_, SDL_ScaleModeNearest);
+    }
+    SDL_UpdateTexture(screen_, nullptr, last_.pixels.data(), last_.width * 4);
+    draw();
+}
+
+// The enlargement target for a place of this size: whole multiples of the screen at least as
+// large, within the renderer's texture limit.
+bool SdlHost::prepareTextures(Size place) {
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer_, &info);
+    if ((info.flags & SDL_RENDERER_TARGETTEXTURE) == 0) {
+        return false;
+    }
+    auto multiple = [](int target, int source, int limit) {
+        const int factor = std::max(1, (target + source - 1) / source);
+        return limit > 0 ? std::min(factor, std::max(1, limit / source)) : factor;
+    };
+    const Size size{last_.width * multiple(place.width, last_.width, info.max_texture_width),
+                    last_.height * multiple(place.height, last_.height, info.max_texture_height)};
+    if (upscaled_ && size == upscaledSize_) {
+        return true;
+    }
+    if (upscaled_) {
+        SDL_DestroyTexture(upscaled_);
+    }
+    upscaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
+                                  size.width, size.height);
+    upscaledSize_ = upscaled_ ? size : Size{};
+    if (upscaled_) {
+        SDL_SetTextureScaleMode(upscaled_, SDL_ScaleModeLinear);
+    }
+    return upscaled_ != nullptr;
+}
+
+void SdlHost::draw() {
+    if (!renderer_ || !screen_) {
+        return;
+    }
+    Size output;
+    SDL_GetRendererOutputSize(renderer_, &output.width, &output.height);
+    const Size display = displaySize(last_.width, last_.height);
+    // The largest rectangle of the display aspect in the window, centred.
+    SDL_Rect place{0, 0, output.width, output.height};
+    if (static_cast<long>(output.width) * display.height >
+        static_cast<long>(output.height) * display.width) {
+        place.w =
+            static_cast<int>(static_cast<long>(output.height) * display.width / display.height);
+        place.x = (output.width - place.w) / 2;
+    } else {
+        place.h =
+            static_cast<int>(static_cast<long>(output.width) * display.height / display.width);
+        place.y = (output.height - place.h) / 2;
+    }
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (prepareTextures({place.w, place.h}) && SDL_SetRenderTarget(renderer_, upscaled_) == 0) {
+        SDL_RenderCopy(renderer_, screen_, nullptr, nullptr);
+        SDL_SetRenderTarget(renderer_, nullptr);
+        SDL_RenderCopy(renderer_, upscaled_, nullptr, &place);
+    } else {
+        SDL_RenderCopy(renderer_, screen_, nullptr, &place);
+    }
+    SDL_RenderPresent(renderer_);
+}
+
+void SdlHost::pumpEvents(InputSink& input) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type != SDL_TEXTINPUT) {
+            flushPendingKey(input);
+        }
+        switch (event.type) {
+            case SDL_QUIT:
+                input.quitRequested();
+                break;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+                    input.quitRequested();
+                } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                           event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    draw();
+                }
+                break;
+            case SDL_KEYDOWN:
+                keyDown(event.key, input);
+                break;
+            case SDL_KEYUP:
+                keyUp(event.key, input);
+                break;
+            case SDL_TEXTINPUT: {
+                // Only plain ASCII is a console character here; the rest types nothing.
+                const auto first = static_cast<unsigned char>(event.text.text[0]);
+                if (pendingScanCode_ != 0) {
+                    input.keyEvent(pendingScanCode_, true,
+                                   first < 0x80 && event.text.text[1] == '\0' ? first : 0);
+                    pendingScanCode_ = 0;
+                }
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    flushPendingKey(input);
+}
+
+void SdlHost::keyDown(const SDL_KeyboardEvent& key, InputSink& input) {
+    const SDL_Keycode keycode = key.keysym.sym;
+    const SDL_Scancode scancode = key.keysym.scancode;
+    if (keycode == SDLK_RETURN && (key.keysym.mod & KMOD_ALT) != 0) {
+        hostKeys_.set(scancode);
+        if (window_ && key.repeat == 0) {
+            fullscreen_ = !fullscreen_;
+            SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+            updateCursor();
+        }
+        return;
+    }
+    if (keycode == SDLK_F12) {
+        hostKeys_.set(scancode);
+        if (key.repeat == 0) {
+            saveScreenshot();
+        }
+        return;
+    }
+    const std::uint8_t code = kXtScanCodes[scancode];
+    if (code == 0) {
+        return;
+    }
+    if (const std::uint8_t character = controlCharacter(keycode)) {
+        input.keyEvent(code, true, character);
+    } else {
+        pendingScanCode_ = code;  // its text, if any, is the next event
+    }
+}
+
+void SdlHost::keyUp(const SDL_KeyboardEvent& key, InputSink& input) {
+    const SDL_Scancode scancode = key.keysym.scancode;
+    if (hostKeys_.test(scancode)) {
+        hostKeys_.reset(scancode);  // the program never saw it go down
+        return;
+    }
+    if (const std::uint8_t code = kXtScanCodes[scancode]) {
+        input.keyEvent(code, false, 0);
+    }
+}
+
+void SdlHost::flushPendingKey(InputSink& input) {
+    if (pendingScanCode_ != 0) {
+        input.keyEvent(pendingScanCode_, true, 0);
+        pendingScanCode_ = 0;
+    }
+}
+
+void SdlHost::saveScreenshot() const {
+    if (last_.width <= 0) {
+        return;
+    }
+    for (int number = 0; number < kScreenshotLimit; ++number) {
+        char name[32];
+        std::snprintf(name, sizeof name, "screenshot-%04d.png", number);
+        if (!std::filesystem::exists(name)) {
+            writePng(name, last_);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+void reportNoWindow(const std::string& reason) {
+    std::fprintf(stderr, "DEMO_DISPLAY: no window could be opened (%s); running headless\n",
+                 reason.c_str());
+}
+
+std::unique_ptr<Host> makeWindowHost(const Settings& settings, std::string& failure) {
+    // Ctrl+C belongs to the terminal's handler (a quit request), not to SDL's.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        failure = SDL_GetError();
+        return nullptr;
+    }
+    const std::string driver = SDL_GetCurrentVideoDriver();
+    if (driver == "dummy" || driver == "offscreen" || driver == "evdev") {
+        failure = "video driver '" + driver + "' shows nothing";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    SDL_StartTextInput();
+    return std::make_unique<SdlHost>(settings);
+}
+
+}  // namespace pc

@@ -1,0 +1,295 @@
+// The virtual PC.
+//
+// A program of this project is a DOS program: it calls the functions of dos.h where it would
+// have called the DPMI host, the BIOS, an I/O port or the processor, and those calls reach the
+// one Machine alive (Machine::current()). The machine is a small PC made of:
+//
+//   AddressSpace   flat 32-bit addresses -> host memory: conventional memory, the VGA window,
+//                  the video BIOS ROM, the mapped linear frame buffer; anything else faults
+//   DosMemory      the paragraph allocator behind DPMI 0100h/0101h
+//   VideoCard      video memory, the DAC, the display registers; VideoBios is its int 10h
+//   Keyboard       port 60h;   Console  the DOS console's waiting characters
+//   InterruptMasks ports 21h/A1h, which decide what wakes HLT
+//   Clock          real or virtual time; the time-stamp counter and the interval timer follow it
+// and is given by whoever builds it:
+//   Host           the window (or nothing), which shows pictures and sends keys and close
+//   FrameSink      where presented screens also go (the capture's PNG frames)
+//   KeySource      keys from elsewhere: the terminal where the program was started; the
+//                  settings' scripted keys are a key source of the machine's own
+//
+// Frames. Both kinds of program poll the keyboard exactly once per frame: the scene programs
+// read port 60h, the intro asks the console whether a key is waiting. That poll is the frame
+// boundary, done in this order:
+//   1. present the screen decoded from video memory (to the window, to the capture),
+//   2. move time on (virtual: exactly 1/fps; real: sleep to the next 1/fps slot),
+//   3. take input: window events, the key sources (terminal bytes, Ctrl+C), scripted keys now
+//      due, the quit time,
+//   4. move port 60h on to the next waiting key event.
+// So frame n is shown at time n/fps and a key scripted for time t is seen by the first poll at
+// or after t.
+//
+// Keys. Every key reaches both the console (as a character) and port 60h (as scan codes). Window
+// keys bring their own press and release; terminal bytes and scripted keys are typed as a press
+// followed by a release.
+//
+// Waits. A blocking console read and HLT are waits (waitUntil): on the virtual clock time jumps
+// to the next moment anything can happen; on the real clock the machine sleeps in short slices
+// while it keeps taking input. A wait that nothing could ever end (no deadline, no scripted key,
+// no quit time, no terminal, and no window because there is none or the screen is in text mode)
+// becomes a quit request.
+//
+// Quit. A closed window, Ctrl+C or the DEMO_QUIT_AFTER time set a quit request: from then on
+// port 60h reads 01h (Esc pressed) and the console always has an Esc waiting, so every program
+// leaves through its own shutdown path.
+#include "platform/machine/machine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/machine/address_space.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/console.h"
+#include "platform/machine/dos_memory.h"
+#include "platform/machine/fault.h"
+#include "platform/machine/interrupt_masks.h"
+#include "platform/machine/keyboard.h"
+#include "platform/machine/scripted_keys.h"
+#include "platform/video/screen_decoder.h"
+#include "platform/video/video_bios.h"
+#include "platform/video/video_card.h"
+
+namespace pc {
+
+namespace {
+
+Machine* gCurrentMachine = nullptr;
+
+// How often a real-clock wait looks for new input.
+constexpr std::int64_t kWaitSliceNanoseconds = 5'000'000;
+
+}  // namespace
+
+struct Machine::Parts : InputSink {
+    Parts(const Settings& settings, std::unique_ptr<Host> host, MachineConnections connections)
+        : settings(settings),
+          host(std::move(host)),
+          frames(connections.frames),
+          keySources(std::move(connections.keys)),
+          scriptedKeys(settings.keys),
+          clock(settings.clock, settings.framesPerSecond, settings.counterHz),
+          card(settings.card),
+          memory(card),
+          bios(card, memory) {}
+
+    void keyEvent(std::uint8_t xtScanCode, bool pressed, std::uint8_t character) override {
+        keyboard.keyEvent(xtScanCode, pressed);
+        if (pressed && character != 0) {
+            console.type(character);
+        }
+    }
+    void characterTyped(std::uint8_t character) override {
+        keyboard.typeCharacter(character);
+        console.type(character);
+    }
+    void quitRequested() override { quit = true; }
+
+    bool personCanType() const {
+        return std::any_of(keySources.begin(), keySources.end(),
+                           [](const KeySource* source) { return source->personCanType(); });
+    }
+
+    // When the next key known in advance is due, if any is left.
+    std::optional<std::int64_t> nextKnownKey() const {
+        std::optional<std::int64_t> next = scriptedKeys.nextKeyNanoseconds();
+        for (const KeySource* source : keySources) {
+            const std::optional<std::int64_t> due = source->nextKeyNanoseconds();
+            if (due && (!next || *due < *next)) {
+                next = due;
+            }
+        }
+        return next;
+    }
+
+    std::optional<std::int64_t> quitTime() const {
+        if (!settings.quitAfterSeconds) {
+            return std::nullopt;
+        }
+        return settingNanoseconds(*settings.quitAfterSeconds);
+    }
+
+    void takeInput() {
+        host->pumpEvents(*this);
+        const std::int64_t now = clock.nowNanoseconds();
+        for (KeySource* source : keySources) {
+            source->poll(*this, now);
+        }
+        scriptedKeys.poll(*this, now);
+        if (const std::optional<std::int64_t> end = quitTime(); end && *end <= now) {
+            quit = true;
+        }
+    }
+
+    void present() {
+        const bool shows = host->showsPictures();
+        if (!shows && frames == nullptr) {
+            return;
+        }
+        const Picture screen = decodeScreen(card);
+        if (shows) {
+            host->present(screen);
+        }
+        if (frames != nullptr && screen.width > 0) {
+            frames->writeFrame(screen);
+        }
+    }
+
+    Settings settings;
+    std::unique_ptr<Host> host;
+    FrameSink* frames;
+    std::vector<KeySource*> keySources;
+    ScriptedKeys scriptedKeys;
+    Clock clock;
+    VideoCard card;
+    AddressSpace memory;
+    VideoBios bios;
+    DosMemory dosMemory;
+    Keyboard keyboard;
+    Console console;
+    InterruptMasks masks;
+    std::uint64_t framesPresented = 0;
+    bool quit = false;
+    Machine* previous = nullptr;
+};
+
+Machine::Machine(const Settings& settings, std::unique_ptr<Host> host,
+                 MachineConnections connections)
+    : parts_(std::make_unique<Parts>(settings, std::move(host), std::move(connections))) {
+    parts_->previous = gCurrentMachine;
+    gCurrentMachine = this;
+    // Keys scripted for time 0 are there before the program's first look.
+    parts_->takeInput();
+}
+
+Machine::~Machine() {
+    gCurrentMachine = parts_->previous;
+}
+
+Machine& Machine::current() {
+    if (gCurrentMachine == nullptr) {
+        stopOnFault("a DOS call was made with no virtual PC running");
+    }
+    return *gCurrentMachine;
+}
+
+const Settings& Machine::settings() const {
+    return parts_->settings;
+}
+AddressSpace& Machine::memory() {
+    return parts_->memory;
+}
+DosMemory& Machine::dosMemory() {
+    return parts_->dosMemory;
+}
+VideoCard& Machine::card() {
+    return parts_->card;
+}
+VideoBios& Machine::bios() {
+    return parts_->bios;
+}
+InterruptMasks& Machine::interruptMasks() {
+    return parts_->masks;
+}
+Keyboard& Machine::keyboard() {
+    return parts_->keyboard;
+}
+Console& Machine::console() {
+    return parts_->console;
+}
+Clock& Machine::clock() {
+    return parts_->clock;
+}
+Host& Machine::host() {
+    return *parts_->host;
+}
+
+Picture Machine::screen() const {
+    return decodeScreen(parts_->card);
+}
+
+void Machine::frameBoundary() {
+    Parts& parts = *parts_;
+    parts.present();
+    ++parts.framesPresented;
+    parts.clock.endFrame();
+    parts.takeInput();
+    parts.keyboard.advance();
+}
+
+std::uint64_t Machine::framesPresented() const {
+    return parts_->framesPresented;
+}
+
+void Machine::waitUntil(const std::function<bool()>& done,
+                        std::optional<std::int64_t> deadlineNanoseconds) {
+    Parts& parts = *parts_;
+    for (;;) {
+        parts.takeInput();
+        const std::int64_t now = parts.clock.nowNanoseconds();
+        if (done() || parts.quit || (deadlineNanoseconds && now >= *deadlineNanoseconds)) {
+            return;
+        }
+        // The next moment something is known to happen.
+        std::optional<std::int64_t> next = deadlineNanoseconds;
+        for (const std::optional<std::int64_t> event : {parts.nextKnownKey(), parts.quitTime()}) {
+            if (event && (!next || *event < *next)) {
+                next = event;
+            }
+        }
+        // The window is open only while a graphics mode is shown.
+        const bool windowOpen =
+            parts.host->showsPictures() && parts.card.display() != VideoCard::Display::text;
+        const bool personCanType = parts.personCanType() || windowOpen;
+        if (!next && !personCanType) {
+            parts.quit = true;
+            return;
+        }
+        // The real clock sleeps in slices whatever comes next: a Ctrl+C must end the wait too.
+        const std::int64_t slice = now + kWaitSliceNanoseconds;
+        if (!parts.clock.isVirtual()) {
+            parts.clock.advanceTo(next ? std::min(*next, slice) : slice);
+        } else if (next) {
+            parts.clock.advanceTo(*next);
+        } else {
+            // Virtual time stands still while only a person can end the wait.
+            std::this_thread::sleep_for(std::chrono::nanoseconds(kWaitSliceNanoseconds));
+        }
+    }
+}
+
+void Machine::requestQuit() {
+    parts_->quit = true;
+}
+bool Machine::quitRequested() const {
+    return parts_->quit;
+}
+
+void Machine::releaseForExit() {
+    for (KeySource* source : parts_->keySources) {
+        source->release();
+    }
+}
+
+[[noreturn]] void stopOnFault(std::string_view message) {
+    std::fflush(stdout);
+    if (gCurrentMachine != nullptr) {
+        gCurrentMachine->releaseForExit();
+    }
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+    std::fflush(stderr);
+    std::_Exit(kMachineFaultStatus);
+}
+
+}  // namespace pc

@@ -1,0 +1,48 @@
+// The virtual PC's settings. The programs take no arguments; like SDL's own hints, the PC reads
+// them from DEMO_* environment variables (the ./demo script offers the same as flags).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/video/card_profiles.h"
+
+namespace pc {
+
+enum class DisplayKind { window, headless };
+enum class ClockKind { real, virtual_ };
+enum class AudioKind { automatic, none };
+
+// One scripted key: a character, or 27 (esc), 13 (enter), 32 (space), at a platform-clock time.
+struct ScriptedKey {
+    std::uint8_t character = 0;
+    double atSeconds = 0.0;  // 0: at once
+};
+
+struct Settings {
+    DisplayKind display = DisplayKind::headless;
+    ClockKind clock = ClockKind::real;
+    int framesPerSecond = 70;       // 0: unpaced (only on the real clock)
+    std::string captureFolder;      // empty: no capture
+    std::vector<ScriptedKey> keys;  // in time order
+    std::optional<double> quitAfterSeconds;
+    CardProfile card = CardProfile::vbe;
+    AudioKind audio = AudioKind::automatic;
+    bool fullscreen = false;
+    int windowScale = 0;  // 0: fit the desktop
+    int gridColumns = 80;
+
+    // Not an environment setting: the time-stamp counter's rate, so that tests can try the
+    // programs' clock calibration on slow and fast processors.
+    std::uint64_t counterHz = 3'000'000'000ull;
+};
+
+// Reads DEMO_DISPLAY, DEMO_CLOCK, DEMO_FPS, DEMO_CAPTURE, DEMO_KEYS, DEMO_QUIT_AFTER, DEMO_CARD,
+// DEMO_AUDIO, DEMO_FULLSCREEN, DEMO_SCALE and DEMO_GRID with their documented defaults. On a bad
+// value it returns nothing and sets `error` to one line naming the variable and the accepted
+// values.
+std::optional<Settings> settingsFromEnvironment(std::string& error);
+
+}  // namespace pc

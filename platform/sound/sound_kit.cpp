@@ -1,0 +1,324 @@
+// The sound kit (sound_kit.h) on the virtual PC.
+//
+//   program's thread      the kit's calls; on the virtual clock also all mixing and all ticks,
+//                         as virtual time advances (the kit is a TimeListener of the clock)
+//   audio device thread   the host device's callback mixes one period (RealTimeOutput)
+//   pacing thread         mixes in real time when there is no device; watches the device
+//   tick thread           calls the tick callbacks on a steady schedule (TickThread)
+//
+// The play status is the song position of the frame being heard: the mixer's timeline of
+// positions by output frame (SoundMixer) looked up at the frames heard, which on the real clock
+// are the frames mixed less those queued in the host's output and the device (CallbackQueue) and
+// on the virtual clock all the frames mixed.
+//
+// The kit is given its audio output and its capture by the host (sound_connection.h).
+#include "platform/sound/sound_kit.h"
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/machine/clock.h"
+#include "platform/machine/dos.h"
+#include "platform/machine/machine.h"
+#include "platform/sound/private/module_player.h"
+#include "platform/sound/private/realtime_output.h"
+#include "platform/sound/private/sound_mixer.h"
+#include "platform/sound/private/tick_thread.h"
+#include "platform/sound/sound_connection.h"
+#include "platform/sound/sound_setup.h"
+
+namespace pc {
+
+struct SoundModule {
+    std::unique_ptr<ModulePlayer> player;
+};
+
+namespace {
+
+std::optional<std::vector<std::uint8_t>> readFile(const char* fileName) {
+    std::ifstream file(fileName, std::ios::binary);
+    if (!file) {
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
+                                    std::istreambuf_iterator<char>()};
+    if (file.bad()) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+class SoundKit final : public TimeListener {
+  public:
+    SoundKit(Machine& machine, const SoundConnection& connection)
+        : clock_(machine.clock()),
+          audio_(machine.settings().audio),
+          sink_(connection.heard),
+          sinkSampleRate_(connection.heardSampleRate),
+          consoleAnswers_(connection.consoleAnswers) {
+        if (clock_.isVirtual()) {
+            clock_.addListener(this);
+        } else if (audio_ == AudioKind::automatic && connection.startOutputs) {
+            outputs_ = connection.startOutputs();
+        }
+    }
+
+    ~SoundKit() override {
+        tickThread_.reset();
+        realOutput_.reset();
+        if (clock_.isVirtual()) {
+            clock_.removeListener(this);
+        }
+    }
+
+    SoundKit(const SoundKit&) = delete;
+    SoundKit& operator=(const SoundKit&) = delete;
+
+    bool setupScreen() {
+        if (outputs_ == nullptr || !consoleAnswers_) {
+            choice_ = OutputChoice{};
+            return true;
+        }
+        // When capturing, the mixing rate is the capture's.
+        const bool askRate = sink_ == nullptr;
+        choice_ = runSetupScreen(outputs_->deviceNames(), askRate, {&dosPrint, &dosReadKey});
+        return true;
+    }
+
+    bool initOutput() {
+        if (mixer_ != nullptr) {
+            return true;
+        }
+        const OutputChoice choice = choice_.value_or(OutputChoice{});
+        const int sampleRate = sink_ != nullptr ? sinkSampleRate_ : choice.sampleRate;
+        mixer_ = std::make_unique<SoundMixer>(sampleRate);
+        if (clock_.isVirtual()) {
+            timeAdvanced(clock_.nowNanoseconds());
+            return true;
+        }
+        const bool wantsDevice = outputs_ != nullptr && !choice.silent;
+        AudioDeviceOpener openDevice;
+        if (wantsDevice) {
+            openDevice = [this, choice, sampleRate](AudioFill fill) {
+                return outputs_->open(choice.deviceName, sampleRate, std::move(fill));
+            };
+        }
+        realOutput_ = std::make_unique<RealTimeOutput>(*mixer_, sink_, openDevice);
+        return realOutput_->playsOnDevice() || (audio_ == AudioKind::none || choice.silent);
+    }
+
+    SoundModule* load(const char* fileName) {
+        if (fileName == nullptr) {
+            return nullptr;
+        }
+        const std::optional<std::vector<std::uint8_t>> bytes = readFile(fileName);
+        if (!bytes) {
+            return nullptr;
+        }
+        std::unique_ptr<ModulePlayer> player = ModulePlayer::fromBytes(*bytes);
+        if (player == nullptr) {
+            return nullptr;
+        }
+        modules_.push_back(std::make_unique<SoundModule>(SoundModule{std::move(player)}));
+        return modules_.back().get();
+    }
+
+    PlayHandle play(SoundModule* module, bool loop) {
+        if (mixer_ == nullptr || !isLoaded(module)) {
+            return 0;
+        }
+        stopPlaying();
+        module->player->setLooping(loop);
+        mixer_->attach(module->player.get());
+        playing_ = module;
+        handle_ = ++lastHandle_;
+        return handle_;
+    }
+
+    bool setPosition(PlayHandle play, int position) {
+        return isPlaying(play) && mixer_->setOrder(position);
+    }
+
+    bool status(PlayHandle play, PlayStatus& status) {
+        if (!isPlaying(play)) {
+            return false;
+        }
+        const std::int64_t heard = realOutput_ ? realOutput_->framesHeard() : mixer_->framesMixed();
+        const SongPosition position = mixer_->positionHeard(heard);
+        // libopenmpt reports neither the tick within the row nor a loop count: both stay 0.
+        status = PlayStatus{position.order, position.pattern, position.row, 0, 0};
+        return true;
+    }
+
+    bool stop(PlayHandle play) {
+        if (!isPlaying(play)) {
+            return false;
+        }
+        stopPlaying();
+        return true;
+    }
+
+    bool free(SoundModule* module) {
+        if (!isLoaded(module)) {
+            return false;
+        }
+        if (playing_ == module) {
+            stopPlaying();
+        }
+        std::erase_if(modules_, [module](const auto& loaded) { return loaded.get() == module; });
+        return true;
+    }
+
+    bool setTicks(std::uint32_t rateMillihertz, bool displaySync,
+                  std::array<TickCallback, 3> callbacks) {
+        // Ticks synchronised to the display's retrace are not offered: the kit's ticks keep to
+        // its own clock.
+        if (rateMillihertz == 0 || displaySync) {
+            return false;
+        }
+        removeTicks();
+        callbacks_ = callbacks;
+        if (clock_.isVirtual()) {
+            virtualTicks_ = TickSchedule{rateMillihertz, clock_.nowNanoseconds()};
+            ticksDone_ = 0;
+        } else {
+            tickThread_ =
+                std::make_unique<TickThread>(TickSchedule{rateMillihertz, steadyNanoseconds()},
+                                             [callbacks] { callAll(callbacks); });
+        }
+        return true;
+    }
+
+    bool removeTicks() {
+        tickThread_.reset();
+        virtualTicks_.reset();
+        return true;
+    }
+
+    void timeAdvanced(std::int64_t nowNanoseconds) override {
+        if (mixer_ != nullptr) {
+            const auto total = static_cast<std::int64_t>(static_cast<__int128>(nowNanoseconds) *
+                                                         mixer_->sampleRate() / 1'000'000'000);
+            mixer_->mixUpTo(total, sink_);
+        }
+        if (virtualTicks_) {
+            for (const std::uint64_t due = virtualTicks_->ticksBy(nowNanoseconds);
+                 ticksDone_ < due;) {
+                ++ticksDone_;
+                callAll(callbacks_);
+            }
+        }
+    }
+
+  private:
+    static void callAll(const std::array<TickCallback, 3>& callbacks) {
+        for (TickCallback callback : callbacks) {
+            if (callback != nullptr) {
+                callback();
+            }
+        }
+    }
+
+    bool isLoaded(const SoundModule* module) const {
+        return module != nullptr &&
+               std::any_of(modules_.begin(), modules_.end(),
+                           [module](const auto& loaded) { return loaded.get() == module; });
+    }
+    bool isPlaying(PlayHandle play) const { return play != 0 && play == handle_; }
+
+    void stopPlaying() {
+        if (playing_ != nullptr) {
+            mixer_->detach(playing_->player.get());
+        }
+        playing_ = nullptr;
+        handle_ = 0;
+    }
+
+    Clock& clock_;
+    const AudioKind audio_;
+    AudioSink* const sink_;
+    const int sinkSampleRate_;
+    const bool consoleAnswers_;
+    std::unique_ptr<AudioOutputs> outputs_;
+    std::optional<OutputChoice> choice_;
+    std::unique_ptr<SoundMixer> mixer_;
+    std::unique_ptr<RealTimeOutput> realOutput_;
+    std::vector<std::unique_ptr<SoundModule>> modules_;
+    SoundModule* playing_ = nullptr;
+    PlayHandle handle_ = 0;
+    PlayHandle lastHandle_ = 0;
+    std::array<TickCallback, 3> callbacks_{};
+    std::unique_ptr<TickThread> tickThread_;
+    std::optional<TickSchedule> virtualTicks_;
+    std::uint64_t ticksDone_ = 0;
+};
+
+// Not destroyed at exit: a program that never closes the kit must not have it torn down after
+// its machine.
+SoundKit* gKit = nullptr;
+
+}  // namespace
+
+bool soundStartup() {
+    if (gKit == nullptr) {
+        gKit = new SoundKit(Machine::current(), soundConnection());
+    }
+    return true;
+}
+
+bool soundSetupScreen() {
+    return gKit != nullptr && gKit->setupScreen();
+}
+
+bool soundInitOutput() {
+    return gKit != nullptr && gKit->initOutput();
+}
+
+SoundModule* soundLoadModule(const char* fileName) {
+    return gKit ? gKit->load(fileName) : nullptr;
+}
+
+PlayHandle soundPlayModule(SoundModule* module, bool loop) {
+    return gKit ? gKit->play(module, loop) : 0;
+}
+
+bool soundSetPosition(PlayHandle play, int position) {
+    return gKit != nullptr && gKit->setPosition(play, position);
+}
+
+bool soundSetTickCallbacks(std::uint32_t rateMillihertz, bool displaySync, TickCallback first,
+                           TickCallback second, TickCallback third) {
+    return gKit != nullptr && gKit->setTicks(rateMillihertz, displaySync, {first, second, third});
+}
+
+bool soundGetPlayStatus(PlayHandle play, PlayStatus& status) {
+    return gKit != nullptr && gKit->status(play, status);
+}
+
+bool soundStopModule(PlayHandle play) {
+    return gKit != nullptr && gKit->stop(play);
+}
+
+bool soundFreeModule(SoundModule* module) {
+    return gKit != nullptr && gKit->free(module);
+}
+
+bool soundRemoveTickCallbacks() {
+    return gKit != nullptr && gKit->removeTicks();
+}
+
+bool soundClose() {
+    if (gKit == nullptr) {
+        return false;
+    }
+    delete gKit;
+    gKit = nullptr;
+    return true;
+}
+
+}  // namespace pc

@@ -1,0 +1,50 @@
+cmake_minimum_required(VERSION 3.25)
+# Every include of the project's own headers points down the layers: video <- machine <- sound
+# <- host, and the programs' folders above them. A program reaches the host only from its main
+# (the program runner), the sound kit only through music/, and the kit's private/ headers never.
+# Prints each include that runs the other way, and fails if there is one.
+set(allowed_video "platform/video")
+set(allowed_machine "platform/video;platform/machine")
+set(allowed_sound "platform/video;platform/machine;platform/sound")
+set(allowed_host "platform/video;platform/machine;platform/sound;platform/host")
+set(allowed_music "platform/machine;platform/sound")
+set(allowed_programs "platform/video;platform/machine")
+set(program_mains intro/varnok.cpp scenes/tessel0.cpp scenes/tessel4.cpp)
+
+set(violations "")
+foreach(folder platform/video platform/machine platform/sound platform/host music raytracer
+               display scenes intro tools/assets)
+    if(folder MATCHES "^platform/(.*)$")
+        set(allowed "${allowed_${CMAKE_MATCH_1}}")
+    elseif(folder STREQUAL "music")
+        set(allowed "${allowed_music}")
+    elseif(folder MATCHES "^(raytracer|tools/assets)$")
+        set(allowed "")
+    else()
+        set(allowed "${allowed_programs}")
+    endif()
+    file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${folder}/*.h
+         ${SOURCE_DIR}/${folder}/*.cpp)
+    foreach(source ${sources})
+        set(reach "${allowed}")
+        if(source IN_LIST program_mains)
+            list(APPEND reach "platform/host")
+        endif()
+        file(STRINGS ${SOURCE_DIR}/${source} includes REGEX "^#include \"platform/")
+        foreach(line ${includes})
+            string(REGEX MATCH "\"(platform/[a-z]+)/([^\"]*)\"" _ "${line}")
+            set(layer "${CMAKE_MATCH_1}")
+            set(rest "${CMAKE_MATCH_2}")
+            if(NOT layer IN_LIST reach OR
+               (rest MATCHES "^private/" AND NOT folder STREQUAL "platform/sound"))
+                list(APPEND violations "${source}: ${line}")
+            endif()
+        endforeach()
+    endforeach()
+endforeach()
+
+if(violations)
+    list(JOIN violations "\n  " text)
+    message(FATAL_ERROR "includes against the layers' direction:\n  ${text}")
+endif()
+message(STATUS "every include points down the layers")

@@ -1,0 +1,48 @@
+// A small program for the terminal test, run on a pseudo-terminal:
+//   console   a DOS program of one call: reads a key without echo (int 21h 08h), prints it
+//   stubborn  reads the terminal and never looks at Ctrl+C, so that only a second one ends it
+//   abort     reads the terminal until an 'x' arrives, then aborts
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/host/program_runner.h"
+#include "platform/host/terminal.h"
+#include "platform/machine/dos.h"
+
+namespace {
+
+int readOneKey() {
+    const std::uint8_t key = pc::dosReadKey();
+    std::printf("key %d\n", key);
+    return 0;
+}
+
+[[noreturn]] void readUntil(int stopByte) {
+    pc::Terminal terminal;
+    while (true) {
+        if (terminal.readByte() == stopByte) {
+            std::abort();
+        }
+        usleep(5000);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* mode = argc > 1 ? argv[1] : "";
+    if (std::strcmp(mode, "console") == 0) {
+        return pc::runProgram(readOneKey);
+    }
+    if (std::strcmp(mode, "stubborn") == 0) {
+        readUntil(-2);  // never
+    }
+    if (std::strcmp(mode, "abort") == 0) {
+        readUntil('x');
+    }
+    std::fprintf(stderr, "usage: terminal_probe console|stubborn|abort\n");
+    return 2;
+}

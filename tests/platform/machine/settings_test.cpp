@@ -1,0 +1,232 @@
+// The DEMO_* variables: defaults, every variable's accepted values, and the one-line refusal.
+#include "platform/machine/settings.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace pc {
+namespace {
+
+constexpr const char* kVariables[] = {
+    "DEMO_DISPLAY",    "DEMO_CLOCK", "DEMO_FPS",       "DEMO_CAPTURE",    "DEMO_KEYS",
+    "DEMO_QUIT_AFTER", "DEMO_CARD",  "DEMO_AUDIO",     "DEMO_FULLSCREEN", "DEMO_SCALE",
+    "DEMO_GRID",       "DISPLAY",    "WAYLAND_DISPLAY"};
+
+// Each test starts from an empty environment (as far as the settings are concerned) and leaves
+// the process's own environment as it found it.
+class SettingsTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* name : kVariables) {
+            if (const char* value = std::getenv(name)) {
+                saved_[name] = value;
+            }
+            unsetenv(name);
+        }
+    }
+    void TearDown() override {
+        for (const char* name : kVariables) {
+            unsetenv(name);
+        }
+        for (const auto& [name, value] : saved_) {
+            setenv(name.c_str(), value.c_str(), 1);
+        }
+    }
+
+    static void set(const char* name, const char* value) { setenv(name, value, 1); }
+
+    static Settings read() {
+        std::string error;
+        const std::optional<Settings> settings = settingsFromEnvironment(error);
+        EXPECT_TRUE(settings.has_value()) << error;
+        return settings.value_or(Settings());
+    }
+
+    static std::string refusal() {
+        std::string error;
+        EXPECT_FALSE(settingsFromEnvironment(error).has_value());
+        return error;
+    }
+
+  private:
+    std::map<std::string, std::string> saved_;
+};
+
+TEST_F(SettingsTest, DefaultsWithoutADisplay) {
+    const Settings settings = read();
+    EXPECT_EQ(settings.display, DisplayKind::headless);
+    EXPECT_EQ(settings.clock, ClockKind::real);
+    EXPECT_EQ(settings.framesPerSecond, 70);
+    EXPECT_EQ(settings.captureFolder, "");
+    EXPECT_TRUE(settings.keys.empty());
+    EXPECT_FALSE(settings.quitAfterSeconds.has_value());
+    EXPECT_EQ(settings.card, CardProfile::vbe);
+    EXPECT_EQ(settings.audio, AudioKind::automatic);
+    EXPECT_FALSE(settings.fullscreen);
+    EXPECT_EQ(settings.windowScale, 0);
+    EXPECT_EQ(settings.gridColumns, 80);
+}
+
+TEST_F(SettingsTest, AWindowByDefaultWhenADisplayIsFound) {
+    for (const char* display : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        set(display, display[0] == 'D' ? ":0" : "wayland-0");
+        EXPECT_EQ(read().display, DisplayKind::window) << display;
+        unsetenv(display);
+    }
+    set("DISPLAY", "");
+    EXPECT_EQ(read().display, DisplayKind::headless);
+    set("DISPLAY", ":0");
+    set("DEMO_DISPLAY", "headless");
+    EXPECT_EQ(read().display, DisplayKind::headless);
+}
+
+TEST_F(SettingsTest, CaptureRunsOnTheVirtualClockUnlessToldOtherwise) {
+    set("DEMO_CAPTURE", "out/run");
+    EXPECT_EQ(read().captureFolder, "out/run");
+    EXPECT_EQ(read().clock, ClockKind::virtual_);
+    set("DEMO_CLOCK", "real");
+    EXPECT_EQ(read().clock, ClockKind::real);
+}
+
+TEST_F(SettingsTest, AnEmptyValueMeansTheDefault) {
+    for (const char* name : kVariables) {
+        set(name, "");
+    }
+    const Settings settings = read();
+    EXPECT_EQ(settings.display, DisplayKind::headless);
+    EXPECT_EQ(settings.framesPerSecond, 70);
+    EXPECT_EQ(settings.gridColumns, 80);
+    EXPECT_TRUE(settings.captureFolder.empty());
+}
+
+struct GoodValue {
+    const char* variable;
+    const char* value;
+    std::function<bool(const Settings&)> holds;
+};
+
+TEST_F(SettingsTest, AcceptedValues) {
+    const GoodValue cases[] = {
+        {"DEMO_DISPLAY", "window", [](auto& s) { return s.display == DisplayKind::window; }},
+        {"DEMO_DISPLAY", "headless", [](auto& s) { return s.display == DisplayKind::headless; }},
+        {"DEMO_CLOCK", "real", [](auto& s) { return s.clock == ClockKind::real; }},
+        {"DEMO_CLOCK", "virtual", [](auto& s) { return s.clock == ClockKind::virtual_; }},
+        {"DEMO_FPS", "35", [](auto& s) { return s.framesPerSecond == 35; }},
+        {"DEMO_FPS", "0", [](auto& s) { return s.framesPerSecond == 0; }},
+        {"DEMO_QUIT_AFTER", "2.5", [](auto& s) { return s.quitAfterSeconds == 2.5; }},
+        {"DEMO_QUIT_AFTER", "0", [](auto& s) { return s.quitAfterSeconds == 0.0; }},
+        {"DEMO_QUIT_AFTER", "40", [](auto& s) { return s.quitAfterSeconds == 40.0; }},
+        {"DEMO_QUIT_AFTER", "1e9", [](auto& s) { return s.quitAfterSeconds == 1e9; }},
+        {"DEMO_CARD", "vbe", [](auto& s) { return s.card == CardProfile::vbe; }},
+        {"DEMO_CARD", "vga", [](auto& s) { return s.card == CardProfile::vga; }},
+        {"DEMO_CARD", "vbe-no32", [](auto& s) { return s.card == CardProfile::vbeNo32; }},
+        {"DEMO_CARD", "vbe-16", [](auto& s) { return s.card == CardProfile::vbe16; }},
+        {"DEMO_CARD", "vbe-555", [](auto& s) { return s.card == CardProfile::vbe555; }},
+        {"DEMO_CARD", "vbe-nolfb", [](auto& s) { return s.card == CardProfile::vbeNoLfb; }},
+        {"DEMO_CARD", "vbe-empty", [](auto& s) { return s.card == CardProfile::vbeEmpty; }},
+        {"DEMO_AUDIO", "auto", [](auto& s) { return s.audio == AudioKind::automatic; }},
+        {"DEMO_AUDIO", "none", [](auto& s) { return s.audio == AudioKind::none; }},
+        {"DEMO_FULLSCREEN", "1", [](auto& s) { return s.fullscreen; }},
+        {"DEMO_FULLSCREEN", "0", [](auto& s) { return !s.fullscreen; }},
+        {"DEMO_SCALE", "1", [](auto& s) { return s.windowScale == 1; }},
+        {"DEMO_SCALE", "4", [](auto& s) { return s.windowScale == 4; }},
+        {"DEMO_GRID", "1", [](auto& s) { return s.gridColumns == 1; }},
+        {"DEMO_GRID", "160", [](auto& s) { return s.gridColumns == 160; }},
+        {"DEMO_GRID", "320", [](auto& s) { return s.gridColumns == 320; }},
+    };
+    for (const GoodValue& good : cases) {
+        set(good.variable, good.value);
+        EXPECT_TRUE(good.holds(read())) << good.variable << "=" << good.value;
+        unsetenv(good.variable);
+    }
+}
+
+struct BadValue {
+    const char* variable;
+    const char* value;
+    const char* message;
+};
+
+TEST_F(SettingsTest, RefusedValuesGiveOneLineNamingTheVariableAndTheAcceptedValues) {
+    constexpr const char* kKeysAccepted =
+        "(accepted: KEY[@SECONDS],... with KEY one character or esc, enter, space and SECONDS "
+        "from 0 to 1000000000)";
+    const BadValue cases[] = {
+        {"DEMO_DISPLAY", "x11", "DEMO_DISPLAY: unknown value 'x11' (accepted: window, headless)"},
+        {"DEMO_CLOCK", "Virtual", "DEMO_CLOCK: unknown value 'Virtual' (accepted: real, virtual)"},
+        {"DEMO_FPS", "-1",
+         "DEMO_FPS: bad value '-1' (accepted: a whole number of hertz, 0 for unpaced)"},
+        {"DEMO_FPS", "60Hz",
+         "DEMO_FPS: bad value '60Hz' (accepted: a whole number of hertz, 0 for unpaced)"},
+        {"DEMO_FPS", "99999999999",
+         "DEMO_FPS: bad value '99999999999' (accepted: a whole number of hertz, 0 for unpaced)"},
+        {"DEMO_QUIT_AFTER", "-3",
+         "DEMO_QUIT_AFTER: bad value '-3' (accepted: a number of seconds from 0 to "
+         "1000000000)"},
+        {"DEMO_QUIT_AFTER", "soon",
+         "DEMO_QUIT_AFTER: bad value 'soon' (accepted: a number of seconds from 0 to "
+         "1000000000)"},
+        {"DEMO_QUIT_AFTER", "inf",
+         "DEMO_QUIT_AFTER: bad value 'inf' (accepted: a number of seconds from 0 to "
+         "1000000000)"},
+        // More than the platform clock's nanoseconds can count.
+        {"DEMO_QUIT_AFTER", "1e10",
+         "DEMO_QUIT_AFTER: bad value '1e10' (accepted: a number of seconds from 0 to "
+         "1000000000)"},
+        {"DEMO_CARD", "foo",
+         "DEMO_CARD: unknown value 'foo' (accepted: vbe, vga, vbe-no32, vbe-16, vbe-555, "
+         "vbe-nolfb, vbe-empty)"},
+        {"DEMO_AUDIO", "alsa", "DEMO_AUDIO: unknown value 'alsa' (accepted: auto, none)"},
+        {"DEMO_FULLSCREEN", "yes", "DEMO_FULLSCREEN: unknown value 'yes' (accepted: 1, 0)"},
+        {"DEMO_SCALE", "0", "DEMO_SCALE: bad value '0' (accepted: a whole number from 1 to 64)"},
+        {"DEMO_SCALE", "2.5",
+         "DEMO_SCALE: bad value '2.5' (accepted: a whole number from 1 to 64)"},
+        {"DEMO_GRID", "0",
+         "DEMO_GRID: bad value '0' (accepted: a whole number of columns from 1 to 320)"},
+        {"DEMO_GRID", "321",
+         "DEMO_GRID: bad value '321' (accepted: a whole number of columns from 1 to 320)"},
+    };
+    for (const BadValue& bad : cases) {
+        set(bad.variable, bad.value);
+        EXPECT_EQ(refusal(), bad.message) << bad.variable << "=" << bad.value;
+        unsetenv(bad.variable);
+    }
+    const char* badKeys[] = {"escape", "a@", "a@-1",      "a@x",   "a,,b",
+                             "a,",     ",",  "enter@1@2", "a@1e10"};
+    for (const char* keys : badKeys) {
+        set("DEMO_KEYS", keys);
+        EXPECT_EQ(refusal(), "DEMO_KEYS: bad value '" + std::string(keys) + "' " + kKeysAccepted);
+    }
+}
+
+TEST_F(SettingsTest, NoFrameRateOnTheVirtualClock) {
+    set("DEMO_FPS", "0");
+    set("DEMO_CLOCK", "virtual");
+    EXPECT_EQ(refusal(),
+              "DEMO_FPS: bad value '0' (accepted: a whole number of hertz from 1 on the virtual "
+              "clock)");
+    unsetenv("DEMO_CLOCK");
+    set("DEMO_CAPTURE", "frames");
+    EXPECT_THAT(refusal(), testing::StartsWith("DEMO_FPS: bad value '0'"));
+}
+
+MATCHER_P2(KeyAt, character, seconds, "") {
+    return arg.character == character && arg.atSeconds == seconds;
+}
+
+TEST_F(SettingsTest, ScriptedKeysComeInTimeOrder) {
+    // Out of order on purpose; keys at the same time keep their written order.
+    set("DEMO_KEYS", "esc@3,1,enter@0.5,space,@@2,@,z@0.5");
+    EXPECT_THAT(read().keys, testing::ElementsAre(KeyAt('1', 0.0), KeyAt(' ', 0.0), KeyAt('@', 0.0),
+                                                  KeyAt(13, 0.5), KeyAt('z', 0.5), KeyAt('@', 2.0),
+                                                  KeyAt(27, 3.0)));
+}
+
+}  // namespace
+}  // namespace pc

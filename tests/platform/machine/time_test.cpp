@@ -1,0 +1,140 @@
+// The platform clock as the programs see it: frames, HLT against the interval timer, the
+// time-stamp counter, and the sound kit's time listeners, on the virtual clock where every
+// value is exact.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/machine/clock.h"
+#include "platform/machine/fault.h"
+#include "test_dos_calls.h"
+#include "test_machine.h"
+
+namespace pc {
+namespace {
+
+constexpr std::int64_t kSecond = 1'000'000'000;
+
+std::int64_t now() {
+    return Machine::current().clock().nowNanoseconds();
+}
+
+// One frame of a scene program: its keyboard poll.
+void frame() {
+    inPort(0x60);
+}
+
+TEST(VirtualClock, FramesAdvanceByExactlyOneFrameComputedNotAccumulated) {
+    Settings settings = test_support::virtualSettings();
+    settings.framesPerSecond = 3;
+    test_support::TestMachine pc(settings);
+    EXPECT_EQ(now(), 0);
+    for (int i = 0; i < 7; ++i) {
+        frame();
+    }
+    EXPECT_EQ(now(), 2'333'333'333) << "7 x 1e9 / 3, not 7 x 333333333";
+    EXPECT_EQ(pc.framesPresented(), 7u);
+}
+
+TEST(VirtualClock, HaltWithOnlyTheTimerWaitsExactlyOneTick) {
+    test_support::TestMachine pc;
+    // The calibration of the scene programs: only the timer, two halts, a counter read after each.
+    const std::uint8_t master = inPort(0x21), slave = inPort(0xA1);
+    outPort(0x21, 0xFE);
+    outPort(0xA1, 0xFF);
+    halt();
+    const std::uint64_t t0 = readTimeStampCounter();
+    EXPECT_EQ(now(), Clock::timerTickNanoseconds(1));
+    halt();
+    const std::uint64_t t1 = readTimeStampCounter();
+    EXPECT_EQ(now(), Clock::timerTickNanoseconds(2));
+    outPort(0x21, master);
+    outPort(0xA1, slave);
+    EXPECT_EQ(inPort(0x21), master);
+    EXPECT_EQ(inPort(0xA1), slave);
+
+    // One tick is 65536 / 1193182 s: 164776.3 microseconds' worth of cycles at 3 GHz.
+    EXPECT_NEAR(static_cast<double>(t1 - t0), 3e9 * 65536 / 1193182, 3.0);
+    EXPECT_EQ(Clock::timerTickNanoseconds(1), 54'925'401) << "floor(65536e9 / 1193182)";
+}
+
+TEST(VirtualClock, HaltAfterFramesWaitsForTheNextTickFromMachineStart) {
+    test_support::TestMachine pc;
+    outPort(0x21, 0xFE);
+    for (int i = 0; i < 4; ++i) {
+        frame();  // 57.1 ms: past tick 1
+    }
+    halt();
+    EXPECT_EQ(now(), Clock::timerTickNanoseconds(2));
+    frame();
+    EXPECT_EQ(now(), Clock::timerTickNanoseconds(2) + kSecond / 70);
+}
+
+TEST(VirtualClock, HaltWithTheKeyboardUnmaskedAlsoEndsAtAKey) {
+    Settings settings = test_support::virtualSettings();
+    settings.keys = {{'k', 0.02}};
+    test_support::TestMachine pc(settings);
+    outPort(0x21, 0xFC);  // timer and keyboard
+    halt();
+    EXPECT_EQ(now(), 20'000'000) << "the key came before the first tick";
+    halt();
+    EXPECT_EQ(now(), Clock::timerTickNanoseconds(1));
+    outPort(0x21, 0xFD);  // keyboard only, and no key left to come: nothing can wake it
+    halt();
+    EXPECT_TRUE(pc.quitRequested());
+}
+
+TEST(VirtualClock, HaltWithEverythingMaskedStopsTheProgram) {
+    test_support::TestMachine pc;
+    outPort(0x21, 0xFF);
+    EXPECT_EXIT(halt(), ::testing::ExitedWithCode(kMachineFaultStatus), "HLT .* never wake");
+}
+
+class CounterRate : public ::testing::TestWithParam<std::uint64_t> {};
+
+TEST_P(CounterRate, OneSecondOfFramesIsTheRateInCycles) {
+    Settings settings = test_support::virtualSettings();
+    settings.counterHz = GetParam();
+    test_support::TestMachine pc(settings);
+    const std::uint64_t start = readTimeStampCounter();
+    for (int i = 0; i < 70; ++i) {
+        frame();
+    }
+    EXPECT_EQ(readTimeStampCounter() - start, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, CounterRate,
+                         ::testing::Values(200'000'000ull, 3'000'000'000ull, 5'123'456'789ull));
+
+class RecordingListener final : public TimeListener {
+  public:
+    void timeAdvanced(std::int64_t nowNanoseconds) override { times.push_back(nowNanoseconds); }
+    std::vector<std::int64_t> times;
+};
+
+TEST(VirtualClock, ListenersHearEveryMoveOfTime) {
+    test_support::TestMachine pc;
+    RecordingListener listener;
+    pc.clock().addListener(&listener);
+    frame();
+    outPort(0x21, 0xFE);
+    halt();
+    frame();
+    pc.clock().removeListener(&listener);
+    frame();
+    EXPECT_EQ(listener.times,
+              (std::vector<std::int64_t>{kSecond / 70, Clock::timerTickNanoseconds(1),
+                                         Clock::timerTickNanoseconds(1) + kSecond / 70}));
+}
+
+TEST(RealClock, CounterAndTimeOnlyMoveForward) {
+    Clock clock(ClockKind::real, 0, 3'000'000'000ull);
+    const std::uint64_t first = clock.timeStampCounter();
+    clock.endFrame();  // unpaced: returns at once
+    clock.waitForTimerTick();
+    EXPECT_GE(clock.nowNanoseconds(), Clock::timerTickNanoseconds(1));
+    EXPECT_GT(clock.timeStampCounter(), first);
+}
+
+}  // namespace
+}  // namespace pc

@@ -1,0 +1,148 @@
+// The mixer's song positions against libopenmpt's own cursor and against the example song's
+// timing worked out by hand (a tick lasts 2.5 / tempo seconds, 960 frames at tempo 125).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/sound/private/module_player.h"
+#include "platform/sound/private/sound_mixer.h"
+#include "sound_fixtures.h"
+#include "xm_builder.h"
+
+namespace {
+
+using pc::SongPosition;
+
+std::unique_ptr<pc::ModulePlayer> examplePlayer() {
+    return pc::ModulePlayer::fromBytes(soundtest::writeXm(soundtest::exampleSong()));
+}
+
+// The stream frame after which a change at `frame` is heard: the end of its piece.
+constexpr std::int64_t heardFrom(std::int64_t frame) {
+    constexpr auto kPiece = static_cast<std::int64_t>(pc::SoundMixer::kPieceFrames);
+    return (frame / kPiece + 1) * kPiece;
+}
+
+struct Checkpoint {
+    std::int64_t frames;  // heard in all
+    SongPosition position;
+};
+
+// Order 0: speed 6, tempo 125, 5760 frames a row. Order 1: speed 4, 3840 frames a row, tempo
+// 150 from row 12 (3200). Order 2: speed 3, 2400, tempo 96 from row 4 (3750). Order 3 plays
+// pattern 1 again, at tempo 96 until its row 12. Order 4 (pattern 3): 3200 frames a row, then
+// the song restarts at order 1. A change is heard once the piece holding it has been.
+const Checkpoint kExampleTimeline[] = {
+    {1, {0, 0, 0}},
+    {heardFrom(5760) - 1, {0, 0, 0}},
+    {heardFrom(5760), {0, 0, 1}},
+    {heardFrom(92160) - 1, {0, 0, 15}},
+    {heardFrom(92160), {1, 1, 0}},
+    {heardFrom(138240) - 1, {1, 1, 11}},
+    {heardFrom(138240), {1, 1, 12}},
+    {heardFrom(176640) - 1, {1, 1, 23}},
+    {heardFrom(176640), {2, 2, 0}},
+    {heardFrom(186240), {2, 2, 4}},
+    {heardFrom(201240) - 1, {2, 2, 7}},
+    {heardFrom(201240), {3, 1, 0}},
+    {heardFrom(299640), {4, 3, 0}},
+    {heardFrom(402040) - 1, {4, 3, 31}},
+    {heardFrom(402040), {1, 1, 0}},
+};
+
+TEST(SoundMixer, PositionHeardIsTheCursorAfterTheLastWholePiece) {
+    auto player = examplePlayer();
+    ASSERT_NE(player, nullptr);
+    player->setLooping(true);
+    pc::SoundMixer mixer(48000);
+    mixer.attach(player.get());
+    test_support::ReferenceMusic reference(soundtest::writeXm(soundtest::exampleSong()));
+    for (const Checkpoint& checkpoint : kExampleTimeline) {
+        mixer.mixUpTo(checkpoint.frames, nullptr);
+        SCOPED_TRACE(checkpoint.frames);
+        EXPECT_EQ(mixer.positionHeard(checkpoint.frames), checkpoint.position);
+        EXPECT_EQ(mixer.positionHeard(checkpoint.frames),
+                  reference.positionAfter(checkpoint.frames));
+    }
+}
+
+TEST(SoundMixer, LoopingSongKeepsWrappingToItsRestartPosition) {
+    auto player = examplePlayer();
+    player->setLooping(true);
+    pc::SoundMixer mixer(48000);
+    mixer.attach(player.get());
+    // The first lap from order 1 plays its first 12 rows at tempo 125, later laps at the
+    // tempo 150 of the song's end: 12 x 640 frames shorter.
+    constexpr std::int64_t kLaterLap = 402040 - 92160 - 12 * 640;
+    for (int lap = 1; lap <= 3; ++lap) {
+        const std::int64_t wrap = heardFrom(402040 + (lap - 1) * kLaterLap);
+        mixer.mixUpTo(wrap - 1, nullptr);
+        EXPECT_EQ(mixer.positionHeard(wrap - 1), (SongPosition{4, 3, 31})) << lap;
+        mixer.mixUpTo(wrap, nullptr);
+        EXPECT_EQ(mixer.positionHeard(wrap), (SongPosition{1, 1, 0})) << lap;
+    }
+}
+
+TEST(SoundMixer, SongWithoutLoopEndsInSilence) {
+    auto player = examplePlayer();
+    player->setLooping(false);
+    pc::SoundMixer mixer(48000);
+    mixer.attach(player.get());
+    mixer.mixUpTo(heardFrom(402040), nullptr);
+    std::vector<std::int16_t> tail(2 * 4800);
+    mixer.render(tail.data(), 4800);
+    EXPECT_TRUE(std::all_of(tail.begin(), tail.end(), [](std::int16_t s) { return s == 0; }));
+    EXPECT_EQ(mixer.positionHeard(mixer.framesMixed()), (SongPosition{4, 3, 31}));
+}
+
+TEST(SoundMixer, SetOrderStartsAtRowZeroOfThatSongPosition) {
+    auto player = examplePlayer();
+    pc::SoundMixer mixer(48000);
+    mixer.attach(player.get());
+    ASSERT_TRUE(mixer.setOrder(4));
+    EXPECT_EQ(mixer.positionHeard(0), (SongPosition{4, 3, 0}));
+    mixer.mixUpTo(heardFrom(3200) - 1, nullptr);
+    EXPECT_EQ(mixer.positionHeard(heardFrom(3200) - 1), (SongPosition{4, 3, 0}));
+    mixer.mixUpTo(heardFrom(3200), nullptr);
+    EXPECT_EQ(mixer.positionHeard(heardFrom(3200)), (SongPosition{4, 3, 1}));
+    for (int order : {5, -1, 1000}) {
+        EXPECT_FALSE(mixer.setOrder(order)) << order;
+    }
+}
+
+TEST(SoundMixer, JumpIsHeardOnlyAfterWhatWasMixedBeforeIt) {
+    auto player = examplePlayer();
+    pc::SoundMixer mixer(48000);
+    mixer.attach(player.get());
+    mixer.mixUpTo(6000, nullptr);
+    ASSERT_TRUE(mixer.setOrder(2));
+    mixer.mixUpTo(7000, nullptr);
+    EXPECT_EQ(mixer.positionHeard(6000), (SongPosition{0, 0, 1}));
+    EXPECT_EQ(mixer.positionHeard(7000), (SongPosition{2, 2, 0}));
+}
+
+TEST(SoundMixer, SilenceHoldsTheModuleStill) {
+    auto player = examplePlayer();
+    pc::SoundMixer mixer(48000);
+    mixer.attach(player.get());
+    std::vector<std::int16_t> buffer(2 * 6000);
+    mixer.render(buffer.data(), 5000);
+    mixer.renderSilence(buffer.data(), 6000);
+    mixer.render(buffer.data(), heardFrom(5760) - 5000);
+    // Row 1 of the module is heard only now, 6000 frames of silence later.
+    EXPECT_EQ(mixer.positionHeard(11000).row, 0);
+    EXPECT_EQ(mixer.positionHeard(mixer.framesMixed()).row, 1);
+}
+
+TEST(SoundMixer, DetachedModuleGivesSilence) {
+    auto player = examplePlayer();
+    pc::SoundMixer mixer(48000);
+    mixer.attach(player.get());
+    mixer.detach(player.get());
+    std::vector<std::int16_t> buffer(2 * 1000, 1);
+    mixer.render(buffer.data(), 1000);
+    EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](std::int16_t s) { return s == 0; }));
+}
+
+}  // namespace
