@@ -19,10 +19,10 @@ constexpr std::size_t kBankSize = 65536;
 // Mode 13h shows its 64000 bytes at A0000h directly.
 std::array<std::uint8_t, kScreenPixels> greyStaging;
 
-PixelLayout convertedLayout;
-int convertedScale = 1;
+PixelLayout gConvertedLayout;
+int gConvertedScale = 1;
 // The screen's bytes as video memory holds them, built whole and then copied bank by bank.
-std::vector<std::uint8_t> convertedStaging;
+std::vector<std::uint8_t> gConvertedStaging;
 
 std::uint32_t field(Pixel pixel, int shift, int position, int size) {
     const std::uint32_t component = (pixel >> shift) & 0xFF;
@@ -30,7 +30,7 @@ std::uint32_t field(Pixel pixel, int shift, int position, int size) {
 }
 
 std::uint32_t convertPixel(Pixel pixel) {
-    const PixelLayout& l = convertedLayout;
+    const PixelLayout& l = gConvertedLayout;
     return field(pixel, 16, l.redPosition, l.redSize) |
            field(pixel, 8, l.greenPosition, l.greenSize) |
            field(pixel, 0, l.bluePosition, l.blueSize);
@@ -63,32 +63,32 @@ void presentGrey() {
 }
 
 void prepareConvertedPresenter(const PixelLayout& layout, int scale) {
-    convertedLayout = layout;
-    convertedScale = scale;
-    convertedStaging.assign(
+    gConvertedLayout = layout;
+    gConvertedScale = scale;
+    gConvertedStaging.assign(
         static_cast<std::size_t>(kScreenPixels) * scale * scale * layout.bytesPerPixel, 0);
 }
 
 void presentConverted() {
     const std::span<const Pixel> frame = frameBuffer();
-    const std::size_t pixelBytes = static_cast<std::size_t>(convertedLayout.bytesPerPixel);
-    const std::size_t lineBytes = kScreenWidth * convertedScale * pixelBytes;
-    std::uint8_t* out = convertedStaging.data();
+    const std::size_t pixelBytes = static_cast<std::size_t>(gConvertedLayout.bytesPerPixel);
+    const std::size_t lineBytes = kScreenWidth * gConvertedScale * pixelBytes;
+    std::uint8_t* out = gConvertedStaging.data();
     for (int y = 0; y < kScreenHeight; ++y) {
         std::uint8_t* const line = out;
         for (int x = 0; x < kScreenWidth; ++x) {
             const std::uint32_t value = convertPixel(frame[y * kScreenWidth + x]);
-            for (int repeat = 0; repeat < convertedScale; ++repeat) {
+            for (int repeat = 0; repeat < gConvertedScale; ++repeat) {
                 std::memcpy(out, &value, pixelBytes);
                 out += pixelBytes;
             }
         }
-        for (int repeat = 1; repeat < convertedScale; ++repeat) {
+        for (int repeat = 1; repeat < gConvertedScale; ++repeat) {
             std::memcpy(out, line, lineBytes);
             out += lineBytes;
         }
     }
-    copyThroughWindow(std::as_bytes(std::span(convertedStaging)));
+    copyThroughWindow(std::as_bytes(std::span(gConvertedStaging)));
 }
 
 }  // namespace intro

@@ -25,15 +25,15 @@ constexpr std::uint16_t kEndOfModeList = 0xFFFF;
 constexpr std::uint32_t kVbeSuccess = 0x004F;
 
 // Conventional memory for the two queries, held until releaseVideoMemory.
-pc::DosMemoryBlock controllerBlock;
-pc::DosMemoryBlock modeBlock;
-bool blocksAllocated = false;
+pc::DosMemoryBlock gControllerBlock;
+pc::DosMemoryBlock gModeBlock;
+bool gBlocksAllocated = false;
 // False when the card answered the controller query with anything but success: then there is
 // no mode list to walk.
-bool modeListValid = false;
+bool gModeListValid = false;
 
 // The information of the mode findVbeMode read last, which is the mode it found.
-ModeInfoBlock modeInformation;
+ModeInfoBlock gModeInformation;
 
 std::uint8_t* blockPointer(const pc::DosMemoryBlock& block, std::size_t size) {
     return pc::flatPointer(std::uint32_t{block.segment} * 16, size);
@@ -47,18 +47,18 @@ T readAt(const std::uint8_t* bytes, std::size_t offset) {
 }
 
 void readControllerInfo() {
-    if (!blocksAllocated) {
-        pc::dpmiAllocateDosMemory(kControllerInfoSize / 16, controllerBlock);
-        pc::dpmiAllocateDosMemory(kModeInfoSize / 16, modeBlock);
-        blocksAllocated = true;
+    if (!gBlocksAllocated) {
+        pc::dpmiAllocateDosMemory(kControllerInfoSize / 16, gControllerBlock);
+        pc::dpmiAllocateDosMemory(kModeInfoSize / 16, gModeBlock);
+        gBlocksAllocated = true;
     }
-    std::uint8_t* info = blockPointer(controllerBlock, kControllerInfoSize);
+    std::uint8_t* info = blockPointer(gControllerBlock, kControllerInfoSize);
     std::memset(info, 0, kControllerInfoSize);
     std::memcpy(info, "VBE2", 4);
     const pc::VbeRegisters result =
-        realModeVideoInterrupt(0x4F00, 0, 0, 0, controllerBlock.segment);
-    modeListValid = (result.eax & 0xFFFF) == kVbeSuccess;
-    if (modeListValid) {
+        realModeVideoInterrupt(0x4F00, 0, 0, 0, gControllerBlock.segment);
+    gModeListValid = (result.eax & 0xFFFF) == kVbeSuccess;
+    if (gModeListValid) {
         const auto farPointer = readAt<std::uint32_t>(info, kVideoModePtr);
         const std::uint32_t flat = (farPointer >> 16) * 16 + (farPointer & 0xFFFF);
         std::memcpy(info + kVideoModePtr, &flat, sizeof flat);
@@ -66,12 +66,12 @@ void readControllerInfo() {
 }
 
 void readModeInfo(std::uint16_t mode) {
-    realModeVideoInterrupt(0x4F01, 0, mode, 0, modeBlock.segment);
-    std::memcpy(&modeInformation, blockPointer(modeBlock, kModeInfoSize), kModeInfoSize);
+    realModeVideoInterrupt(0x4F01, 0, mode, 0, gModeBlock.segment);
+    std::memcpy(&gModeInformation, blockPointer(gModeBlock, kModeInfoSize), kModeInfoSize);
 }
 
 PixelLayout foundModeLayout() {
-    const ModeInfoBlock& info = modeInformation;
+    const ModeInfoBlock& info = gModeInformation;
     return {.bytesPerPixel = (info.bitsPerPixel + 7) / 8,
             .redPosition = info.redFieldPosition,
             .redSize = info.redMaskSize,
@@ -153,10 +153,10 @@ bool setupVideoMode(int choice) {
 }
 
 int findVbeMode(int width, int height, int depth) {
-    if (!modeListValid) {
+    if (!gModeListValid) {
         return -1;
     }
-    const std::uint8_t* info = blockPointer(controllerBlock, kControllerInfoSize);
+    const std::uint8_t* info = blockPointer(gControllerBlock, kControllerInfoSize);
     std::uint32_t entry = readAt<std::uint32_t>(info, kVideoModePtr);
     for (;; entry += 2) {
         const auto mode = readAt<std::uint16_t>(pc::flatPointer(entry, 2), 0);
@@ -164,7 +164,7 @@ int findVbeMode(int width, int height, int depth) {
             return -1;
         }
         readModeInfo(mode);
-        const ModeInfoBlock& m = modeInformation;
+        const ModeInfoBlock& m = gModeInformation;
         const int modeDepth = depth == 15 || depth == 16
                                   ? m.redMaskSize + m.greenMaskSize + m.blueMaskSize
                                   : m.bitsPerPixel;
@@ -180,13 +180,13 @@ void restoreTextMode() {
 }
 
 void releaseVideoMemory() {
-    if (!blocksAllocated) {
+    if (!gBlocksAllocated) {
         return;
     }
-    pc::dpmiFreeDosMemory(modeBlock.selector);
-    pc::dpmiFreeDosMemory(controllerBlock.selector);
-    blocksAllocated = false;
-    modeListValid = false;
+    pc::dpmiFreeDosMemory(gModeBlock.selector);
+    pc::dpmiFreeDosMemory(gControllerBlock.selector);
+    gBlocksAllocated = false;
+    gModeListValid = false;
 }
 
 }  // namespace intro

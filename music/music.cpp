@@ -12,30 +12,30 @@ constexpr std::uint32_t kIntroTickRateMillihertz = 70000;
 constexpr int kSceneStartPosition = 4;
 
 // Kept from the music start to the music stop.
-pc::SoundModule* module = nullptr;
-pc::PlayHandle play = 0;
+pc::SoundModule* gModule = nullptr;
+pc::PlayHandle gPlay = 0;
 
 void loadAndPlay() {
-    module = pc::soundLoadModule(kModuleFile);
-    if (module != nullptr) {
-        play = pc::soundPlayModule(module, true);
+    gModule = pc::soundLoadModule(kModuleFile);
+    if (gModule != nullptr) {
+        gPlay = pc::soundPlayModule(gModule, true);
     }
 }
 
 void stopAndFree() {
-    if (play != 0) {
-        pc::soundStopModule(play);
-        play = 0;
+    if (gPlay != 0) {
+        pc::soundStopModule(gPlay);
+        gPlay = 0;
     }
-    if (module != nullptr) {
-        pc::soundFreeModule(module);
-        module = nullptr;
+    if (gModule != nullptr) {
+        pc::soundFreeModule(gModule);
+        gModule = nullptr;
     }
 }
 
 // The status of the playing module, or nothing when the query fails.
 bool queryStatus(pc::PlayStatus& status) {
-    return play != 0 && pc::soundGetPlayStatus(play, status);
+    return gPlay != 0 && pc::soundGetPlayStatus(gPlay, status);
 }
 
 }  // namespace
@@ -75,8 +75,8 @@ void startMusic() {
     pc::soundStartup();
     pc::soundInitOutput();
     loadAndPlay();
-    if (play != 0) {
-        pc::soundSetPosition(play, kSceneStartPosition);
+    if (gPlay != 0) {
+        pc::soundSetPosition(gPlay, kSceneStartPosition);
     }
 }
 
