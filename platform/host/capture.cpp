@@ -136,6 +136,23 @@ void Capture::write(const std::int16_t* interleaved, std::size_t frames) {
     std::fseek(audio_, 0, SEEK_END);
 }
 
+void Capture::extendAudioTo(std::int64_t frames) {
+    constexpr std::size_t kChunkFrames = 4096;
+    const std::vector<std::int16_t> silence(kChannels * kChunkFrames);
+    for (;;) {
+        std::uint64_t have = 0;
+        {
+            const std::lock_guard lock(audioMutex_);
+            have = audioFrames_;
+        }
+        if (!audio_ || static_cast<std::int64_t>(have) >= frames) {
+            return;
+        }
+        write(silence.data(),
+              std::min<std::size_t>(kChunkFrames, static_cast<std::size_t>(frames) - have));
+    }
+}
+
 bool writePng(const std::string& path, const Picture& picture) {
     if (picture.width <= 0 || picture.height <= 0) {
         return false;

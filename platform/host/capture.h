@@ -25,6 +25,8 @@ class Capture final : public FrameSink, public AudioSink {
     void writeFrame(const Picture& screen) override;
     // Appends `frames` interleaved stereo frames. Thread-safe against writeFrame.
     void write(const std::int16_t* interleaved, std::size_t frames) override;
+    // Appends silence until the audio holds `frames` frames.
+    void extendAudioTo(std::int64_t frames);
 
     int sampleRate() const { return sampleRate_; }
 

@@ -9,8 +9,10 @@
 #include "platform/host/sdl_audio.h"
 #include "platform/host/sdl_host.h"
 #include "platform/host/terminal.h"
+#include "platform/machine/clock.h"
 #include "platform/machine/machine.h"
 #include "platform/sound/sound_connection.h"
+#include "platform/sound/sound_kit.h"
 
 namespace pc {
 namespace {
@@ -49,7 +51,16 @@ int runProgram(int (*programMain)()) {
                                       .heardSampleRate = kCaptureSampleRate,
                                       .consoleAnswers = terminal.interactive()});
     Machine machine(*settings, std::move(host), {.frames = capture.get(), .keys = {&terminal}});
-    return programMain();
+    const int status = programMain();
+    // A kit the program left open is closed as the program would have: its music fades out.
+    soundClose();
+    machine.endRun();
+    if (capture != nullptr) {
+        // Silence where no kit played, to the end of the last frame.
+        capture->extendAudioTo(machine.clock().base().eventsBy(
+            machine.clock().now(), Rate{static_cast<std::uint64_t>(kCaptureSampleRate)}));
+    }
+    return status;
 }
 
 }  // namespace pc

@@ -1,7 +1,13 @@
 // The platform clock. Real: host steady time since the machine started. Virtual: time moves
 // only when the program waits (frame boundary, HLT, a blocking console read), so runs are
 // deterministic. Every time source of the PC (time-stamp counter, interval timer, the sound
-// kit's ticks and mixing) follows this clock.
+// kit's ticks and mixing) follows this clock. Times are in the exact units of time_base.h,
+// counted from the machine's start (power-on).
+//
+// A frame on the virtual clock lasts exactly 1/fps; its end passes when the program next looks
+// at the clock (the counter, the sound kit) or waits, or at the next frame boundary at the
+// latest. So whatever the program does between its poll and that look (the intro's first phase
+// presents there) belongs to the frame the poll ended.
 #pragma once
 
 #include <chrono>
@@ -9,56 +15,61 @@
 #include <vector>
 
 #include "platform/machine/settings.h"
+#include "platform/machine/time_base.h"
 
 namespace pc {
 
-// Something that must follow virtual time (the sound kit: tick callbacks and mixing). Called on
-// the program's thread each time virtual time has moved forward.
+// Something that follows platform time: the capture's frames; on the virtual clock the sound
+// kit (tick callbacks and mixing). Called on the program's thread each time time has moved on.
 class TimeListener {
   public:
     virtual ~TimeListener() = default;
-    virtual void timeAdvanced(std::int64_t nowNanoseconds) = 0;
+    virtual void timeAdvanced(std::int64_t now) = 0;
 };
 
 class Clock {
   public:
-    // The interval timer's input clock and its standard divisor: 1193182 / 65536 ticks a second.
-    static constexpr std::int64_t kTimerInputHz = 1193182;
-    static constexpr std::int64_t kTimerDivisor = 65536;
+    // The interval timer's input clock over its standard divisor: 1193182 / 65536 ticks a second.
+    static constexpr Rate kTimerRate{1193182, 65536};
     // On the virtual clock a rate of 0 (unpaced) means the default 70 Hz: virtual time must move.
     Clock(ClockKind kind, int framesPerSecond, std::uint64_t counterHz);
 
     bool isVirtual() const;
-    std::int64_t nowNanoseconds() const;
-    std::uint64_t timeStampCounter() const;  // now x counterHz, exact on the virtual clock
+    const TimeBase& base() const { return base_; }
 
-    // The frame boundary: virtual time moves on by exactly 1/fps (frame n ends at n x 1e9 / fps
-    // nanoseconds after the last wait that was not a frame); the real clock sleeps until the
-    // next 1/fps slot (no sleep with fps 0).
+    // Platform time as the program sees it: a pending frame end passes first.
+    std::int64_t now();
+    // The time now() gives, without passing a pending frame end (no listener is told): for the
+    // machine's own timing of keys and of the quit request.
+    std::int64_t peek() const;
+    std::uint64_t timeStampCounter();  // now x counterHz
+
+    // The frame boundary: the virtual clock's frame ends exactly 1/fps after the end of the one
+    // before (or the wait before it), once any frame end still pending has passed; the real clock
+    // sleeps until the next 1/fps slot from its start (no sleep with fps 0).
     void endFrame();
-    // HLT with only the timer unmasked: until the next timer tick.
-    void waitForTimerTick();
-    // A blocking wait (console read, HLT) until `nanoseconds`: the virtual clock jumps there,
-    // the real clock sleeps until then.
-    void advanceTo(std::int64_t nanoseconds);
+    // A blocking wait (console read, HLT) until `time`: the virtual clock jumps there, the real
+    // clock sleeps until then.
+    void advanceTo(std::int64_t time);
 
     void addListener(TimeListener* listener);
     void removeListener(TimeListener* listener);
 
-    // Time of timer tick `tick` (tick 0 at the machine's start) and of the first tick after now.
-    static std::int64_t timerTickNanoseconds(std::int64_t tick);
-    std::int64_t nextTimerTickNanoseconds() const;
+    // The first timer tick after now (tick 0 at the machine's start).
+    std::int64_t nextTimerTick();
+    // Real clock: the host's steady time of a platform time, for threads that wait for one.
+    std::chrono::steady_clock::time_point steadyTimeOf(std::int64_t time) const;
 
   private:
-    void notifyListeners();
+    void notifyListeners(std::int64_t now);
 
     ClockKind kind_;
-    int framesPerSecond_;
+    TimeBase base_;
+    bool paced_;
     std::uint64_t counterHz_;
     std::chrono::steady_clock::time_point start_;
-    // Virtual time: `framesSinceBase_` frames of 1/fps after the last wait that was not a frame.
-    std::int64_t baseNanoseconds_ = 0;
-    std::int64_t framesSinceBase_ = 0;
+    std::int64_t virtualNow_ = 0;     // what the listeners were last told
+    std::int64_t virtualFrameEnd_ = 0;  // a frame end still to pass when above virtualNow_
     std::vector<TimeListener*> listeners_;
 };
 

@@ -26,7 +26,7 @@ void halt() {
     }
     std::optional<std::int64_t> tick;
     if (masks.timerEnabled()) {
-        tick = machine.clock().nextTimerTickNanoseconds();
+        tick = machine.clock().nextTimerTick();
     }
     const Keyboard& keyboard = machine.keyboard();
     const std::uint64_t eventsBefore = keyboard.eventCount();

@@ -13,20 +13,24 @@
 //   Clock          real or virtual time; the time-stamp counter and the interval timer follow it
 // and is given by whoever builds it:
 //   Host           the window (or nothing), which shows pictures and sends keys and close
-//   FrameSink      where presented screens also go (the capture's PNG frames)
+//   FrameSink      where the capture's frames go, one for every 1/fps of platform time
 //   KeySource      keys from elsewhere: the terminal where the program was started; the
 //                  settings' scripted keys are a key source of the machine's own
 //
 // Frames. Both kinds of program poll the keyboard exactly once per frame: the scene programs
 // read port 60h, the intro asks the console whether a key is waiting. That poll is the frame
 // boundary, done in this order:
-//   1. present the screen decoded from video memory (to the window, to the capture),
-//   2. move time on (virtual: exactly 1/fps; real: sleep to the next 1/fps slot),
-//   3. take input: window events, the key sources (terminal bytes, Ctrl+C), scripted keys now
-//      due, the quit time,
+//   1. present the screen decoded from video memory to the window,
+//   2. end the frame (virtual: at the next multiple of 1/fps, which passes when the program next
+//      looks at the clock; real: sleep to the next 1/fps slot),
+//   3. take input: window events, the key sources (terminal bytes, Ctrl+C), scripted keys due
+//      by the frame's end, the quit time,
 //   4. move port 60h on to the next waiting key event.
-// So frame n is shown at time n/fps and a key scripted for time t is seen by the first poll at
-// or after t.
+// So a key scripted for time t is seen by the first poll that ends a frame at or after t.
+//
+// Capture. Frame k of a capture is the screen as it stands when platform time leaves
+// [k/fps, (k+1)/fps) from power-on (FrameRecorder, which follows the clock), so the capture is
+// one timeline with its audio, whatever the program's frames do.
 //
 // Keys. Every key reaches both the console (as a character) and port 60h (as scan codes). Window
 // keys bring their own press and release; terminal bytes and scripted keys are typed as a press
@@ -47,6 +51,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
 #include "platform/machine/address_space.h"
@@ -54,6 +59,7 @@
 #include "platform/machine/console.h"
 #include "platform/machine/dos_memory.h"
 #include "platform/machine/fault.h"
+#include "platform/machine/frame_recorder.h"
 #include "platform/machine/interrupt_masks.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/scripted_keys.h"
@@ -76,13 +82,25 @@ struct Machine::Parts : InputSink {
     Parts(const Settings& settings, std::unique_ptr<Host> host, MachineConnections connections)
         : settings(settings),
           host(std::move(host)),
-          frames(connections.frames),
+          frameSink(connections.frames),
           keySources(std::move(connections.keys)),
           scriptedKeys(settings.keys),
           clock(settings.clock, settings.framesPerSecond, settings.counterHz),
           card(settings.card),
           memory(card),
-          bios(card, memory) {}
+          bios(card, memory) {
+        if (frameSink != nullptr) {
+            recorder.emplace(*frameSink, card, clock.base());
+            clock.addListener(&*recorder);
+        }
+    }
+    ~Parts() override {
+        if (recorder) {
+            clock.removeListener(&*recorder);
+        }
+    }
+    Parts(const Parts&) = delete;
+    Parts& operator=(const Parts&) = delete;
 
     void keyEvent(std::uint8_t xtScanCode, bool pressed, std::uint8_t character) override {
         keyboard.keyEvent(xtScanCode, pressed);
@@ -102,6 +120,7 @@ struct Machine::Parts : InputSink {
     }
 
     // When the next key known in advance is due, if any is left.
+    // When the next key known in advance is due (platform time), if any is left.
     std::optional<std::int64_t> nextKnownKey() const {
         std::optional<std::int64_t> next = scriptedKeys.nextKeyNanoseconds();
         for (const KeySource* source : keySources) {
@@ -110,45 +129,42 @@ struct Machine::Parts : InputSink {
                 next = due;
             }
         }
-        return next;
+        if (next) {
+            return clock.base().fromNanoseconds(*next);
+        }
+        return std::nullopt;
     }
 
     std::optional<std::int64_t> quitTime() const {
         if (!settings.quitAfterSeconds) {
             return std::nullopt;
         }
-        return settingNanoseconds(*settings.quitAfterSeconds);
+        return clock.base().fromNanoseconds(settingNanoseconds(*settings.quitAfterSeconds));
     }
 
+    // Keys and the quit time are taken by the end of the frame under way.
     void takeInput() {
         host->pumpEvents(*this);
-        const std::int64_t now = clock.nowNanoseconds();
+        const std::int64_t now = clock.peek();
+        const std::int64_t nowNanoseconds = clock.base().toNanoseconds(now);
         for (KeySource* source : keySources) {
-            source->poll(*this, now);
+            source->poll(*this, nowNanoseconds);
         }
-        scriptedKeys.poll(*this, now);
+        scriptedKeys.poll(*this, nowNanoseconds);
         if (const std::optional<std::int64_t> end = quitTime(); end && *end <= now) {
             quit = true;
         }
     }
 
     void present() {
-        const bool shows = host->showsPictures();
-        if (!shows && frames == nullptr) {
-            return;
-        }
-        const Picture screen = decodeScreen(card);
-        if (shows) {
-            host->present(screen);
-        }
-        if (frames != nullptr && screen.width > 0) {
-            frames->writeFrame(screen);
+        if (host->showsPictures()) {
+            host->present(decodeScreen(card));
         }
     }
 
     Settings settings;
     std::unique_ptr<Host> host;
-    FrameSink* frames;
+    FrameSink* frameSink;
     std::vector<KeySource*> keySources;
     ScriptedKeys scriptedKeys;
     Clock clock;
@@ -159,6 +175,7 @@ struct Machine::Parts : InputSink {
     Keyboard keyboard;
     Console console;
     InterruptMasks masks;
+    std::optional<FrameRecorder> recorder;  // with a frame sink
     std::uint64_t framesPresented = 0;
     bool quit = false;
     Machine* previous = nullptr;
@@ -232,17 +249,16 @@ std::uint64_t Machine::framesPresented() const {
     return parts_->framesPresented;
 }
 
-void Machine::waitUntil(const std::function<bool()>& done,
-                        std::optional<std::int64_t> deadlineNanoseconds) {
+void Machine::waitUntil(const std::function<bool()>& done, std::optional<std::int64_t> deadline) {
     Parts& parts = *parts_;
     for (;;) {
+        const std::int64_t now = parts.clock.now();
         parts.takeInput();
-        const std::int64_t now = parts.clock.nowNanoseconds();
-        if (done() || parts.quit || (deadlineNanoseconds && now >= *deadlineNanoseconds)) {
+        if (done() || parts.quit || (deadline && now >= *deadline)) {
             return;
         }
         // The next moment something is known to happen.
-        std::optional<std::int64_t> next = deadlineNanoseconds;
+        std::optional<std::int64_t> next = deadline;
         for (const std::optional<std::int64_t> event : {parts.nextKnownKey(), parts.quitTime()}) {
             if (event && (!next || *event < *next)) {
                 next = event;
@@ -257,7 +273,7 @@ void Machine::waitUntil(const std::function<bool()>& done,
             return;
         }
         // The real clock sleeps in slices whatever comes next: a Ctrl+C must end the wait too.
-        const std::int64_t slice = now + kWaitSliceNanoseconds;
+        const std::int64_t slice = now + parts.clock.base().fromNanoseconds(kWaitSliceNanoseconds);
         if (!parts.clock.isVirtual()) {
             parts.clock.advanceTo(next ? std::min(*next, slice) : slice);
         } else if (next) {
@@ -266,6 +282,15 @@ void Machine::waitUntil(const std::function<bool()>& done,
             // Virtual time stands still while only a person can end the wait.
             std::this_thread::sleep_for(std::chrono::nanoseconds(kWaitSliceNanoseconds));
         }
+    }
+}
+
+void Machine::endRun() {
+    Clock& clock = parts_->clock;
+    const std::int64_t now = clock.now();
+    if (clock.isVirtual()) {
+        const std::int64_t frame = clock.base().unitsPerFrame();
+        clock.advanceTo((now + frame - 1) / frame * frame);
     }
 }
 

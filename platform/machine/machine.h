@@ -5,8 +5,9 @@
 //
 // Frame boundary: both kinds of program poll the keyboard exactly once per frame (port 60h in the
 // scene programs, the console's key-waiting test in the intro). That poll presents the decoded
-// screen (window and capture), pumps host events, delivers due scripted keys and moves time on:
-// by exactly 1/fps on the virtual clock, paced to the refresh rate on the real clock.
+// screen to the window, pumps host events, delivers due scripted keys and ends the frame: at the
+// next multiple of 1/fps on the virtual clock, paced to the refresh rate on the real clock. The
+// capture follows platform time instead (frame_recorder.h).
 #pragma once
 
 #include <cstdint>
@@ -35,7 +36,7 @@ class Clock;
 // What a machine is connected to besides its host. Its creator owns them and keeps them alive
 // for as long as the machine.
 struct MachineConnections {
-    FrameSink* frames = nullptr;   // every presented screen also goes here (the capture)
+    FrameSink* frames = nullptr;   // a frame for every 1/fps of platform time (the capture)
     std::vector<KeySource*> keys;  // the terminal; the settings' script is the machine's own
 };
 
@@ -69,12 +70,15 @@ class Machine {
     std::uint64_t framesPresented() const;
 
     // A wait of the program (a blocking console read, HLT): returns when `done` holds, at
-    // `deadlineNanoseconds`, or on a quit request, meanwhile taking keys from every source.
+    // platform time `deadline`, or on a quit request, meanwhile taking keys from every source.
     // The virtual clock jumps to the next moment something can happen (the deadline, a
     // scripted key, the quit time); the real clock sleeps. When nothing can ever end the wait
     // (no deadline, no terminal, no open window, no scripted key left) it requests quit instead.
-    void waitUntil(const std::function<bool()>& done,
-                   std::optional<std::int64_t> deadlineNanoseconds);
+    void waitUntil(const std::function<bool()>& done, std::optional<std::int64_t> deadline);
+
+    // The program has ended: the frame it ended in ends too (on the virtual clock time moves to
+    // its end), so that a capture holds it.
+    void endRun();
 
     // Window closed, Ctrl+C or DEMO_QUIT_AFTER: from now on port 60h reads 01h and the console
     // reports Esc waiting, so the program leaves through its own shutdown.

@@ -11,15 +11,22 @@
 // are the frames mixed less those queued in the host's output and the device (CallbackQueue) and
 // on the virtual clock all the frames mixed.
 //
+// Every call first lets a frame end that is still pending pass (Clock::now), so that on the
+// virtual clock the kit has mixed and ticked up to the moment the program calls it. A module
+// stopped, freed or closed while it plays fades out (SoundMixer); closing the kit waits until
+// that fade has been heard, so the output never ends in a click.
+//
 // The kit is given its audio output and its capture by the host (sound_connection.h).
 #include "platform/sound/sound_kit.h"
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "platform/machine/clock.h"
@@ -98,7 +105,7 @@ class SoundKit final : public TimeListener {
         const int sampleRate = sink_ != nullptr ? sinkSampleRate_ : choice.sampleRate;
         mixer_ = std::make_unique<SoundMixer>(sampleRate);
         if (clock_.isVirtual()) {
-            timeAdvanced(clock_.nowNanoseconds());
+            timeAdvanced(clock_.now());
             return true;
         }
         const bool wantsDevice = outputs_ != nullptr && !choice.silent;
@@ -129,6 +136,7 @@ class SoundKit final : public TimeListener {
     }
 
     PlayHandle play(SoundModule* module, bool loop) {
+        clock_.now();
         if (mixer_ == nullptr || !isLoaded(module)) {
             return 0;
         }
@@ -141,10 +149,12 @@ class SoundKit final : public TimeListener {
     }
 
     bool setPosition(PlayHandle play, int position) {
+        clock_.now();
         return isPlaying(play) && mixer_->setOrder(position);
     }
 
     bool status(PlayHandle play, PlayStatus& status) {
+        clock_.now();
         if (!isPlaying(play)) {
             return false;
         }
@@ -156,6 +166,7 @@ class SoundKit final : public TimeListener {
     }
 
     bool stop(PlayHandle play) {
+        clock_.now();
         if (!isPlaying(play)) {
             return false;
         }
@@ -164,6 +175,7 @@ class SoundKit final : public TimeListener {
     }
 
     bool free(SoundModule* module) {
+        clock_.now();
         if (!isLoaded(module)) {
             return false;
         }
@@ -183,13 +195,13 @@ class SoundKit final : public TimeListener {
         }
         removeTicks();
         callbacks_ = callbacks;
+        const TickSchedule schedule{clock_.base(), rateMillihertz, clock_.now()};
         if (clock_.isVirtual()) {
-            virtualTicks_ = TickSchedule{rateMillihertz, clock_.nowNanoseconds()};
+            virtualTicks_ = schedule;
             ticksDone_ = 0;
         } else {
-            tickThread_ =
-                std::make_unique<TickThread>(TickSchedule{rateMillihertz, steadyNanoseconds()},
-                                             [callbacks] { callAll(callbacks); });
+            tickThread_ = std::make_unique<TickThread>(clock_, schedule,
+                                                       [callbacks] { callAll(callbacks); });
         }
         return true;
     }
@@ -200,14 +212,31 @@ class SoundKit final : public TimeListener {
         return true;
     }
 
-    void timeAdvanced(std::int64_t nowNanoseconds) override {
+    // Stops what plays and waits until its fade has been heard: on the virtual clock time moves
+    // on by the fade, on the real clock the device plays it out (or gives up, stalled).
+    void close() {
+        clock_.now();
+        stopPlaying();
+        if (mixer_ == nullptr) {
+            return;
+        }
+        const std::int64_t fadeEnd = mixer_->fadeEnd();
+        if (clock_.isVirtual()) {
+            clock_.advanceTo(clock_.base().timeOf(fadeEnd, Rate{samplesPerSecond()}));
+            return;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + kDrainLimit;
+        while (realOutput_->framesHeard() < fadeEnd && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(kDrainPoll);
+        }
+    }
+
+    void timeAdvanced(std::int64_t now) override {
         if (mixer_ != nullptr) {
-            const auto total = static_cast<std::int64_t>(static_cast<__int128>(nowNanoseconds) *
-                                                         mixer_->sampleRate() / 1'000'000'000);
-            mixer_->mixUpTo(total, sink_);
+            mixer_->mixUpTo(clock_.base().eventsBy(now, Rate{samplesPerSecond()}), sink_);
         }
         if (virtualTicks_) {
-            for (const std::uint64_t due = virtualTicks_->ticksBy(nowNanoseconds);
+            for (const std::uint64_t due = virtualTicks_->ticksBy(now);
                  ticksDone_ < due;) {
                 ++ticksDone_;
                 callAll(callbacks_);
@@ -216,6 +245,14 @@ class SoundKit final : public TimeListener {
     }
 
   private:
+    // How long closing waits at most for a device to play the fade out, and how often it looks.
+    static constexpr std::chrono::milliseconds kDrainLimit{500};
+    static constexpr std::chrono::milliseconds kDrainPoll{2};
+
+    std::uint64_t samplesPerSecond() const {
+        return static_cast<std::uint64_t>(mixer_->sampleRate());
+    }
+
     static void callAll(const std::array<TickCallback, 3>& callbacks) {
         for (TickCallback callback : callbacks) {
             if (callback != nullptr) {
@@ -316,6 +353,7 @@ bool soundClose() {
     if (gKit == nullptr) {
         return false;
     }
+    gKit->close();
     delete gKit;
     gKit = nullptr;
     return true;

@@ -12,6 +12,13 @@
 namespace display {
 namespace {
 
+// The first timer tick after power-on, in nanoseconds (rounded up).
+const std::int64_t kFirstTickNanoseconds = pc::TimeBase{0}.timeOf(1, pc::Clock::kTimerRate);
+
+std::int64_t nanoseconds(pc::Machine& machine) {
+    return machine.clock().base().toNanoseconds(machine.clock().now());
+}
+
 // The calibration takes the timer to tick 65536 times an hour; it ticks 1193182 / 65536 times a
 // second. One second of the counter therefore reads as this many seconds.
 const double kSecondReads = (1193182.0 / 65536.0) / (65536.0 / 3600.0);
@@ -59,7 +66,7 @@ TEST_P(Calibration, StaysRightFarBeyondThirtyTwoBitsOfCycles) {
     test_support::TestMachine pc(test::virtualSettings(pc::CardProfile::vbe, GetParam().counterHz));
     CpuClock clock;
     clock.startClock();
-    const std::int64_t origin = pc.clock().nowNanoseconds();
+    const std::int64_t origin = nanoseconds(pc);
     constexpr double kHours = 3.0;
     pc.clock().advanceTo(origin + static_cast<std::int64_t>(kHours * 3600e9));
     EXPECT_NEAR(clock.elapsedSeconds() / (kHours * 3600.0), kSecondReads, 1e-7);
@@ -71,18 +78,18 @@ INSTANTIATE_TEST_SUITE_P(Counters, Calibration, ::testing::ValuesIn(kRates),
 TEST(StartClock, CalibratesOnceAndRestartsTheTimeEveryCall) {
     test_support::TestMachine pc(test::virtualSettings());
     CpuClock clock;
-    const std::int64_t before = pc.clock().nowNanoseconds();
+    const std::int64_t before = nanoseconds(pc);
     const std::int32_t rate = clock.startClock();
-    const std::int64_t calibrated = pc.clock().nowNanoseconds();
-    EXPECT_GE(calibrated - before, pc::Clock::timerTickNanoseconds(1)) << "the halts wait ticks";
+    const std::int64_t calibrated = nanoseconds(pc);
+    EXPECT_GE(calibrated - before, kFirstTickNanoseconds) << "the halts wait ticks";
     for (int frame = 0; frame < 35; ++frame) {
         pc.frameBoundary();
     }
     EXPECT_NEAR(clock.elapsedSeconds(), 0.5 * kSecondReads, 1e-7);
 
-    const std::int64_t again = pc.clock().nowNanoseconds();
+    const std::int64_t again = nanoseconds(pc);
     EXPECT_EQ(clock.startClock(), rate);
-    EXPECT_EQ(pc.clock().nowNanoseconds(), again) << "no second calibration";
+    EXPECT_EQ(nanoseconds(pc), again) << "no second calibration";
     EXPECT_EQ(clock.elapsedSeconds(), 0.0);
 }
 
@@ -91,7 +98,7 @@ TEST(StartClock, CalibratesOnceAndRestartsTheTimeEveryCall) {
 TEST(StartClock, KeyTypedDuringTheCalibrationDoesNotShortenIt) {
     constexpr std::uint64_t kCounterHz = 200'000'000;
     pc::Settings settings = test::virtualSettings(pc::CardProfile::vbe, kCounterHz);
-    settings.keys.push_back({' ', 0.5 * pc::Clock::timerTickNanoseconds(1) / 1e9});
+    settings.keys.push_back({' ', 0.5 * kFirstTickNanoseconds / 1e9});
     test_support::TestMachine machine(settings);
     CpuClock clock;
     clock.startClock();

@@ -19,7 +19,7 @@ void onTick() {}
 
 void playAMoment(pc::Machine& machine) {
     pc::Clock& clock = machine.clock();
-    clock.advanceTo(clock.nowNanoseconds() + kPlayNanoseconds);
+    clock.advanceTo(clock.now() + clock.base().fromNanoseconds(kPlayNanoseconds));
     sound::musicPosition();
     sound::musicRow();
 }

@@ -54,8 +54,8 @@ class MusicTest : public ::testing::TestWithParam<ModuleSource> {
     std::vector<std::uint8_t> bytes_;
 };
 
-std::int64_t framesAt(const pc::Machine& machine) {
-    return const_cast<pc::Machine&>(machine).clock().nowNanoseconds() * 48000 / 1'000'000'000;
+std::int64_t framesAt(pc::Machine& machine) {
+    return machine.clock().base().eventsBy(machine.clock().now(), pc::Rate{48000});
 }
 
 TEST_P(MusicTest, IntroCuesAreThePositionsHeardAndTicksCountSeventyASecond) {

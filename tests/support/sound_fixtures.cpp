@@ -30,7 +30,7 @@ std::unique_ptr<test_support::TestMachine> realMachine(pc::AudioKind audio,
 
 void runFramesUntil(pc::Machine& machine, double seconds) {
     const auto end = static_cast<std::int64_t>(seconds * 1e9);
-    while (machine.clock().nowNanoseconds() < end) {
+    while (machine.clock().base().toNanoseconds(machine.clock().now()) < end) {
         machine.frameBoundary();
     }
 }

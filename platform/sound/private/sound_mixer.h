@@ -36,10 +36,18 @@ class SoundMixer {
     explicit SoundMixer(int sampleRate) : sampleRate_(sampleRate) {}
     int sampleRate() const { return sampleRate_; }
 
+    // A stopped module fades out over this long instead of stopping dead, which is heard as a
+    // click: its next frames are rendered at once, falling linearly to silence, and mixed over
+    // what follows. The module keeps its full level for as long as it plays.
+    static constexpr int kFadeMilliseconds = 20;
+
     // The module plays from its current position with the next frame mixed. Not owned.
     void attach(ModulePlayer* player);
-    // The module stops; silence follows. No-op unless `player` is attached.
+    // The module stops, fading out; silence follows. No-op unless `player` is attached. The
+    // player may be freed as soon as this returns.
     void detach(const ModulePlayer* player);
+    // The frame of the output stream by which every fade begun so far has been mixed.
+    std::int64_t fadeEnd();
     bool setOrder(int order);
 
     // Appends `frames` interleaved stereo frames of the module (silence when none plays or the
@@ -60,7 +68,13 @@ class SoundMixer {
     SongPosition positionHeard(std::int64_t framesHeard) const;
 
   private:
-    void renderPiece();
+    // Copies the module's next `frames` frames (the piece under way, then new pieces; silence
+    // once the song has ended) to `out`; the first is frame `firstFrame` of the output stream.
+    // A rendering ahead of the stream (the fade) records no positions.
+    void renderModule(std::int16_t* out, std::size_t frames, std::int64_t firstFrame,
+                      bool recordPositions);
+    void renderPiece(std::int64_t firstFrame, bool recordPositions);
+    void addFade(std::int16_t* out, std::size_t frames);
     void record(std::int64_t frame, SongPosition position);
 
     const int sampleRate_;
@@ -69,6 +83,8 @@ class SoundMixer {
     bool ended_ = false;
     std::array<std::int16_t, 2 * kPieceFrames> piece_{};
     std::size_t pieceLeft_ = 0;  // frames of `piece_` not yet appended to the stream
+    std::vector<std::int16_t> fade_;  // the stopped module's fade-out, interleaved
+    std::size_t fadeDone_ = 0;         // frames of it mixed
     std::atomic<std::int64_t> framesMixed_{0};
     mutable std::mutex historyLock_;
     PositionHistory history_;

@@ -1,35 +1,32 @@
-// The times of the tick callbacks: installed at `startNanoseconds`, tick n (counted from 1) is due
-// n / rate seconds later, so the schedule never drifts, whatever the rate in millihertz.
+// The times of the tick callbacks: installed at platform time `start`, tick n (counted from 1) is
+// due exactly n / rate seconds later (time_base.h), so the schedule never drifts, whatever the
+// rate in millihertz, and on the virtual clock at 70000 mHz tick n falls on frame n's end.
 #pragma once
 
 #include "platform/sound/private/internals_guard.h"
 
 #include <cstdint>
 
+#include "platform/machine/time_base.h"
+
 namespace pc {
 
 struct TickSchedule {
+    TimeBase base{0};
     std::uint32_t rateMillihertz = 0;
-    std::int64_t startNanoseconds = 0;
+    std::int64_t start = 0;
 
-    // Ticks due by `nowNanoseconds`: floor(elapsed x rate / 1e12).
-    std::uint64_t ticksBy(std::int64_t nowNanoseconds) const {
-        if (nowNanoseconds <= startNanoseconds) {
-            return 0;
-        }
-        const auto elapsed = static_cast<unsigned __int128>(nowNanoseconds - startNanoseconds);
-        return static_cast<std::uint64_t>(elapsed * rateMillihertz / kPicosPerSecond);
+    // Ticks due by platform time `now`.
+    std::uint64_t ticksBy(std::int64_t now) const {
+        return now <= start ? 0 : static_cast<std::uint64_t>(base.eventsBy(now - start, rate()));
     }
     // The first moment at which tick `n` is due.
     std::int64_t tickTime(std::uint64_t n) const {
-        const unsigned __int128 scaled = static_cast<unsigned __int128>(n) * kPicosPerSecond;
-        return startNanoseconds +
-               static_cast<std::int64_t>((scaled + rateMillihertz - 1) / rateMillihertz);
+        return start + base.timeOf(static_cast<std::int64_t>(n), rate());
     }
 
   private:
-    // Nanoseconds x millihertz per tick.
-    static constexpr std::uint64_t kPicosPerSecond = 1'000'000'000'000ull;
+    Rate rate() const { return {rateMillihertz, 1000}; }
 };
 
 }  // namespace pc

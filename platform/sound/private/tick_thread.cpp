@@ -10,8 +10,9 @@ std::int64_t steadyNanoseconds() {
         .count();
 }
 
-TickThread::TickThread(TickSchedule schedule, std::function<void()> tick)
-    : schedule_(schedule), tick_(std::move(tick)), thread_([this] { run(); }) {}
+TickThread::TickThread(const Clock& clock, TickSchedule schedule, std::function<void()> tick)
+    : clock_(clock),
+      schedule_(schedule), tick_(std::move(tick)), thread_([this] { run(); }) {}
 
 TickThread::~TickThread() {
     {
@@ -23,10 +24,9 @@ TickThread::~TickThread() {
 }
 
 void TickThread::run() {
-    const auto epoch = std::chrono::steady_clock::time_point{};
     std::unique_lock lock(lock_);
     for (std::uint64_t n = 1;; ++n) {
-        const auto due = epoch + std::chrono::nanoseconds(schedule_.tickTime(n));
+        const auto due = clock_.steadyTimeOf(schedule_.tickTime(n));
         if (wake_.wait_until(lock, due, [this] { return stopping_; })) {
             return;
         }

@@ -1,5 +1,6 @@
 // The tick callbacks on the real clock: a thread of the kit that calls `tick` on a steady
-// schedule. A late wake-up (a busy host) is made up at once, so the count keeps to the schedule.
+// schedule of platform time, the clock the frames are paced by. A late wake-up (a busy host) is
+// made up at once, so the count keeps to the schedule.
 #pragma once
 
 #include "platform/sound/private/internals_guard.h"
@@ -9,14 +10,15 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/machine/clock.h"
 #include "platform/sound/private/tick_schedule.h"
 
 namespace pc {
 
 class TickThread {
   public:
-    // The schedule is in steady-clock nanoseconds (steadyNanoseconds()).
-    TickThread(TickSchedule schedule, std::function<void()> tick);
+    // The schedule is in the platform time of `clock`, a real clock.
+    TickThread(const Clock& clock, TickSchedule schedule, std::function<void()> tick);
     ~TickThread();  // stops; returns once no tick runs any more
     TickThread(const TickThread&) = delete;
     TickThread& operator=(const TickThread&) = delete;
@@ -24,6 +26,7 @@ class TickThread {
   private:
     void run();
 
+    const Clock& clock_;
     const TickSchedule schedule_;
     const std::function<void()> tick_;
     std::mutex lock_;

@@ -19,7 +19,8 @@ namespace {
 constexpr std::int64_t kSecond = 1'000'000'000;
 
 std::int64_t now() {
-    return Machine::current().clock().nowNanoseconds();
+    Clock& clock = Machine::current().clock();
+    return clock.base().toNanoseconds(clock.now());
 }
 
 Settings withKeys(std::vector<ScriptedKey> keys) {

@@ -16,7 +16,13 @@ namespace {
 constexpr std::int64_t kSecond = 1'000'000'000;
 
 std::int64_t now() {
-    return Machine::current().clock().nowNanoseconds();
+    Clock& clock = Machine::current().clock();
+    return clock.base().toNanoseconds(clock.now());
+}
+
+// Timer tick `n` after power-on, in nanoseconds (rounded up to the next whole one).
+std::int64_t timerTick(std::int64_t n) {
+    return TimeBase{0}.timeOf(n, Clock::kTimerRate);
 }
 
 // One frame of a scene program: its keyboard poll.
@@ -32,6 +38,7 @@ TEST(VirtualClock, FramesAdvanceByExactlyOneFrameComputedNotAccumulated) {
     for (int i = 0; i < 7; ++i) {
         frame();
     }
+    EXPECT_EQ(Machine::current().clock().now(), 7 * pc.clock().base().unitsPerFrame());
     EXPECT_EQ(now(), 2'333'333'333) << "7 x 1e9 / 3, not 7 x 333333333";
     EXPECT_EQ(pc.framesPresented(), 7u);
 }
@@ -44,10 +51,10 @@ TEST(VirtualClock, HaltWithOnlyTheTimerWaitsExactlyOneTick) {
     outPort(0xA1, 0xFF);
     halt();
     const std::uint64_t t0 = readTimeStampCounter();
-    EXPECT_EQ(now(), Clock::timerTickNanoseconds(1));
+    EXPECT_EQ(now(), timerTick(1));
     halt();
     const std::uint64_t t1 = readTimeStampCounter();
-    EXPECT_EQ(now(), Clock::timerTickNanoseconds(2));
+    EXPECT_EQ(now(), timerTick(2));
     outPort(0x21, master);
     outPort(0xA1, slave);
     EXPECT_EQ(inPort(0x21), master);
@@ -55,7 +62,7 @@ TEST(VirtualClock, HaltWithOnlyTheTimerWaitsExactlyOneTick) {
 
     // One tick is 65536 / 1193182 s: 164776.3 microseconds' worth of cycles at 3 GHz.
     EXPECT_NEAR(static_cast<double>(t1 - t0), 3e9 * 65536 / 1193182, 3.0);
-    EXPECT_EQ(Clock::timerTickNanoseconds(1), 54'925'401) << "floor(65536e9 / 1193182)";
+    EXPECT_EQ(timerTick(1), 54'925'402) << "65536e9 / 1193182, rounded up";
 }
 
 TEST(VirtualClock, HaltAfterFramesWaitsForTheNextTickFromMachineStart) {
@@ -65,9 +72,9 @@ TEST(VirtualClock, HaltAfterFramesWaitsForTheNextTickFromMachineStart) {
         frame();  // 57.1 ms: past tick 1
     }
     halt();
-    EXPECT_EQ(now(), Clock::timerTickNanoseconds(2));
+    EXPECT_EQ(now(), timerTick(2));
     frame();
-    EXPECT_EQ(now(), Clock::timerTickNanoseconds(2) + kSecond / 70);
+    EXPECT_EQ(now(), timerTick(2) + kSecond / 70);
 }
 
 TEST(VirtualClock, HaltWithTheKeyboardUnmaskedAlsoEndsAtAKey) {
@@ -78,7 +85,7 @@ TEST(VirtualClock, HaltWithTheKeyboardUnmaskedAlsoEndsAtAKey) {
     halt();
     EXPECT_EQ(now(), 20'000'000) << "the key came before the first tick";
     halt();
-    EXPECT_EQ(now(), Clock::timerTickNanoseconds(1));
+    EXPECT_EQ(now(), timerTick(1));
     outPort(0x21, 0xFD);  // keyboard only, and no key left to come: nothing can wake it
     halt();
     EXPECT_TRUE(pc.quitRequested());
@@ -108,13 +115,17 @@ INSTANTIATE_TEST_SUITE_P(Rates, CounterRate,
 
 class RecordingListener final : public TimeListener {
   public:
-    void timeAdvanced(std::int64_t nowNanoseconds) override { times.push_back(nowNanoseconds); }
+    explicit RecordingListener(const TimeBase& base) : base_(base) {}
+    void timeAdvanced(std::int64_t now) override { times.push_back(base_.toNanoseconds(now)); }
     std::vector<std::int64_t> times;
+
+  private:
+    const TimeBase& base_;
 };
 
 TEST(VirtualClock, ListenersHearEveryMoveOfTime) {
     test_support::TestMachine pc;
-    RecordingListener listener;
+    RecordingListener listener(pc.clock().base());
     pc.clock().addListener(&listener);
     frame();
     outPort(0x21, 0xFE);
@@ -123,16 +134,16 @@ TEST(VirtualClock, ListenersHearEveryMoveOfTime) {
     pc.clock().removeListener(&listener);
     frame();
     EXPECT_EQ(listener.times,
-              (std::vector<std::int64_t>{kSecond / 70, Clock::timerTickNanoseconds(1),
-                                         Clock::timerTickNanoseconds(1) + kSecond / 70}));
+              (std::vector<std::int64_t>{kSecond / 70, timerTick(1),
+                                         timerTick(1) + kSecond / 70}));
 }
 
 TEST(RealClock, CounterAndTimeOnlyMoveForward) {
     Clock clock(ClockKind::real, 0, 3'000'000'000ull);
     const std::uint64_t first = clock.timeStampCounter();
     clock.endFrame();  // unpaced: returns at once
-    clock.waitForTimerTick();
-    EXPECT_GE(clock.nowNanoseconds(), Clock::timerTickNanoseconds(1));
+    clock.advanceTo(clock.nextTimerTick());
+    EXPECT_GE(clock.base().toNanoseconds(clock.now()), timerTick(1) - 1);
     EXPECT_GT(clock.timeStampCounter(), first);
 }
 

@@ -24,14 +24,14 @@ TEST(TickSchedule, CountsTheTicksVirtualTimeAllows) {
         {70000, 0, 36'000 * kSecond, 2'520'000},  // ten hours, no overflow
     };
     for (const Case& c : cases) {
-        EXPECT_EQ((pc::TickSchedule{c.rateMillihertz, c.start}.ticksBy(c.now)), c.ticks)
+        EXPECT_EQ((pc::TickSchedule{pc::TimeBase{0}, c.rateMillihertz, c.start}.ticksBy(c.now)), c.ticks)
             << c.rateMillihertz << " mHz from " << c.start << " to " << c.now;
     }
 }
 
 TEST(TickSchedule, EachTickFallsDueAtItsTime) {
     for (const std::uint32_t rate : {70000u, 33333u, 1u, 4'000'000'000u}) {
-        const pc::TickSchedule schedule{rate, 123'456'789};
+        const pc::TickSchedule schedule{pc::TimeBase{0}, rate, 123'456'789};
         for (std::uint64_t n = 1; n <= 2000; ++n) {
             const std::int64_t time = schedule.tickTime(n);
             ASSERT_EQ(schedule.ticksBy(time), n) << rate << " mHz, tick " << n;
