@@ -66,9 +66,9 @@ TEST_P(Calibration, StaysRightFarBeyondThirtyTwoBitsOfCycles) {
     test_support::TestMachine pc(test::virtualSettings(pc::CardProfile::vbe, GetParam().counterHz));
     CpuClock clock;
     clock.startClock();
-    const std::int64_t origin = nanoseconds(pc);
     constexpr double kHours = 3.0;
-    pc.clock().advanceTo(origin + static_cast<std::int64_t>(kHours * 3600e9));
+    pc.clock().advanceTo(pc.clock().now() + pc.clock().base().fromNanoseconds(
+                                                static_cast<std::int64_t>(kHours * 3600e9)));
     EXPECT_NEAR(clock.elapsedSeconds() / (kHours * 3600.0), kSecondReads, 1e-7);
 }
 

@@ -89,12 +89,18 @@ TEST_P(MusicTest, SceneMusicIsCapturedSampleExactFromSongPosition4) {
         soundtest::runFramesUntil(*machine, kSeconds);
         sound::stopMusic();
     }
+    // The music, then its 20 ms fade as the kit closes: frame j of it at (960 - j) / 960.
+    constexpr std::size_t kFade = 960;
     const std::vector<std::int16_t> captured =
         test_support::readWavSamples(folder_.path() / "capture" / "audio.wav");
-    ASSERT_EQ(captured.size(), 2u * kSeconds * 48000);
+    ASSERT_EQ(captured.size(), 2u * (kSeconds * 48000 + kFade));
     test_support::ReferenceMusic reference(bytes_);
     reference.setOrder(4);
-    const std::vector<std::int16_t> expected = reference.render(kSeconds * 48000);
+    std::vector<std::int16_t> expected = reference.render(kSeconds * 48000 + kFade);
+    for (std::size_t i = 2 * kSeconds * 48000; i < expected.size(); ++i) {
+        const auto j = static_cast<int>(i / 2 - kSeconds * 48000);
+        expected[i] = static_cast<std::int16_t>(expected[i] * (960 - j) / 960);
+    }
     ASSERT_EQ(expected.size(), captured.size());
     const auto difference = std::mismatch(captured.begin(), captured.end(), expected.begin());
     EXPECT_EQ(difference.first - captured.begin(), static_cast<std::ptrdiff_t>(captured.size()))

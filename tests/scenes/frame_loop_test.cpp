@@ -230,7 +230,8 @@ std::vector<double> runFrames(const SceneProgram& program, double skipToSeconds,
     test_support::TestMachine pc(display::test::virtualSettings());
     ProgramState state;
     startUp(program, state);
-    pc.clock().advanceTo(static_cast<std::int64_t>(skipToSeconds * 1e9));
+    pc.clock().advanceTo(
+        pc.clock().base().fromNanoseconds(static_cast<std::int64_t>(skipToSeconds * 1e9)));
     std::vector<double> readings;
     bool running = true;
     while (running && static_cast<int>(readings.size()) < frames) {

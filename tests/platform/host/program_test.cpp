@@ -65,8 +65,9 @@ TEST(Determinism, SameSettingsGiveTheSameRunAndTheSameCapture) {
     const auto files = filesIn(first.path());
     EXPECT_EQ(files, filesIn(second.path()));
     // The tick ends at 54.9 ms; then one frame each 1/70 s until the poll at or after 0.2 s,
-    // the eleventh; and the audio file.
-    EXPECT_EQ(files.size(), 11u + 1u);
+    // the eleventh, whose end passes at 212.1 ms: a captured frame for each of the 14 whole
+    // 1/70 s by then; and the audio file.
+    EXPECT_EQ(files.size(), 14u + 1u);
     EXPECT_TRUE(files.count("frame-000000.png"));
     EXPECT_TRUE(files.count("audio.wav"));
 }

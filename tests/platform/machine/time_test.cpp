@@ -20,9 +20,10 @@ std::int64_t now() {
     return clock.base().toNanoseconds(clock.now());
 }
 
-// Timer tick `n` after power-on, in nanoseconds (rounded up to the next whole one).
+// Timer tick `n` after power-on, in nanoseconds (rounded down).
 std::int64_t timerTick(std::int64_t n) {
-    return TimeBase{0}.timeOf(n, Clock::kTimerRate);
+    const TimeBase base(70);
+    return base.toNanoseconds(base.timeOf(n, Clock::kTimerRate));
 }
 
 // One frame of a scene program: its keyboard poll.
@@ -62,7 +63,7 @@ TEST(VirtualClock, HaltWithOnlyTheTimerWaitsExactlyOneTick) {
 
     // One tick is 65536 / 1193182 s: 164776.3 microseconds' worth of cycles at 3 GHz.
     EXPECT_NEAR(static_cast<double>(t1 - t0), 3e9 * 65536 / 1193182, 3.0);
-    EXPECT_EQ(timerTick(1), 54'925'402) << "65536e9 / 1193182, rounded up";
+    EXPECT_EQ(timerTick(1), 54'925'401) << "floor(65536e9 / 1193182)";
 }
 
 TEST(VirtualClock, HaltAfterFramesWaitsForTheNextTickFromMachineStart) {
@@ -131,6 +132,7 @@ TEST(VirtualClock, ListenersHearEveryMoveOfTime) {
     outPort(0x21, 0xFE);
     halt();
     frame();
+    readTimeStampCounter();
     pc.clock().removeListener(&listener);
     frame();
     EXPECT_EQ(listener.times,

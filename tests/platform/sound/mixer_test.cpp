@@ -135,14 +135,37 @@ TEST(SoundMixer, SilenceHoldsTheModuleStill) {
     EXPECT_EQ(mixer.positionHeard(mixer.framesMixed()).row, 1);
 }
 
-TEST(SoundMixer, DetachedModuleGivesSilence) {
+// Stopped after 100 frames (mid-piece), the module's next 960 frames (20 ms) fall linearly to
+// silence, frame j at (960 - j) / 960 of its level, even with the player gone at once.
+TEST(SoundMixer, DetachedModuleFadesOutThenGivesSilence) {
+    constexpr std::size_t kPlayed = 100, kFade = 960, kAfter = 1000;
+    std::vector<std::int16_t> reference(2 * (kPlayed + kFade));
+    {
+        auto player = examplePlayer();
+        pc::SoundMixer playing(48000);
+        playing.attach(player.get());
+        playing.render(reference.data(), kPlayed + kFade);
+    }
     auto player = examplePlayer();
     pc::SoundMixer mixer(48000);
     mixer.attach(player.get());
+    std::vector<std::int16_t> buffer(2 * kPlayed);
+    mixer.render(buffer.data(), kPlayed);
     mixer.detach(player.get());
-    std::vector<std::int16_t> buffer(2 * 1000, 1);
-    mixer.render(buffer.data(), 1000);
-    EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](std::int16_t s) { return s == 0; }));
+    player.reset();
+    EXPECT_EQ(mixer.fadeEnd(), static_cast<std::int64_t>(kPlayed + kFade));
+    buffer.assign(2 * (kFade + kAfter), 1);
+    mixer.render(buffer.data(), kFade + kAfter);
+    int mismatches = 0;
+    for (std::size_t i = 0; i < 2 * kFade; ++i) {
+        const int level = reference[2 * kPlayed + i];
+        const auto j = static_cast<int>(i / 2);
+        mismatches += buffer[i] != level * (960 - j) / 960;
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_TRUE(std::any_of(buffer.begin(), buffer.begin() + 200, [](std::int16_t s) { return s != 0; }));
+    EXPECT_TRUE(std::all_of(buffer.begin() + 2 * kFade, buffer.end(),
+                            [](std::int16_t s) { return s == 0; }));
 }
 
 }  // namespace

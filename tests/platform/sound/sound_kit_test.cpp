@@ -60,7 +60,7 @@ TEST_F(SoundKitTest, TicksFollowVirtualTimeExactly) {
 
 TEST_F(SoundKitTest, TicksComeDuringLongWaitsToo) {
     ASSERT_TRUE(pc::soundSetTickCallbacks(18206, false, countFirst, nullptr, nullptr));
-    machine_->clock().advanceTo(10'000'000'000);
+    machine_->clock().advanceTo(machine_->clock().base().fromNanoseconds(10'000'000'000));
     EXPECT_EQ(firstTicks, 182u);
 }
 
