@@ -39,8 +39,23 @@ int runScene(const std::string& program, const std::filesystem::path& capture,
 constexpr int kFps = 70;
 constexpr int kWidth = 320;
 constexpr int kHeight = 200;
-// The calibration takes the first two timer ticks, 0.11 s; frames are counted after it.
+// The calibration takes the first two timer ticks, 0.11 s, from power-on. The capture's frames
+// count from power-on too: those before show the text screen (black), frame 7 is the first of
+// the scene; the program's own first picture, from (0, 0, -2), is replaced by the next within
+// that frame.
 constexpr double kCalibrationSeconds = 2 * 65536.0 / 1193182.0;
+const int kFirstFrame = static_cast<int>(kCalibrationSeconds * kFps);
+constexpr std::size_t kFadeFrames = 960;  // 20 ms at 48 kHz
+
+// The capture's frames up to the end of the one in which a program ends at `seconds`.
+int framesTo(double seconds) {
+    return static_cast<int>(std::ceil(seconds * kFps - 1e-9));
+}
+
+bool textScreen(const pc::Picture& picture) {
+    return picture.width == 720 && picture.height == 400 &&
+           std::ranges::all_of(picture.pixels, [](std::uint32_t p) { return p == 0; });
+}
 
 struct Rgb {
     double red = 0, green = 0, blue = 0;
@@ -103,28 +118,37 @@ pc::Picture frame(const std::filesystem::path& capture, int index) {
         pc::Picture{kWidth, kHeight, std::vector<std::uint32_t>(kWidth * kHeight)});
 }
 
-// Frame 1 is the first on the camera path; frame 70n + 1 the first after second n. The frames
-// between are the same picture.
+// The text screen until the scene's first frame; then a new picture once a second (frame
+// kFirstFrame + 70n is the first after second n), the frames between the same picture; the
+// text screen again in the frame the program ends in.
 void expectJumpsEveryWholeSecond(const std::filesystem::path& capture, int frames) {
+    for (int k = 0; k < kFirstFrame; ++k) {
+        EXPECT_TRUE(textScreen(frame(capture, k))) << k;
+    }
+    int sceneEnd = kFirstFrame;
+    while (sceneEnd < frames && !textScreen(frame(capture, sceneEnd))) {
+        ++sceneEnd;
+    }
+    EXPECT_GE(sceneEnd, frames - 2) << "the text screen only in the frames the program ends in";
     std::vector<int> changes;
-    pc::Picture previous = frame(capture, 0);
-    for (int k = 1; k < frames; ++k) {
+    pc::Picture previous = frame(capture, kFirstFrame);
+    for (int k = kFirstFrame + 1; k < sceneEnd; ++k) {
         pc::Picture current = frame(capture, k);
         if (current.pixels != previous.pixels) {
             changes.push_back(k);
         }
         previous = std::move(current);
     }
-    std::vector<int> expected = {1};
-    for (int k = 71; k < frames; k += kFps) {
+    std::vector<int> expected;
+    for (int k = kFirstFrame + kFps; k < sceneEnd; k += kFps) {
         expected.push_back(k);
     }
     EXPECT_EQ(changes, expected);
 }
 
-// The first frame, from (0, 0, -2).
+// The frame after second 3, from the eye of t = 3, (-0.5, 0, -1.9).
 void expectTubesToriAndBluishHalos(const pc::Picture& first) {
-    const Point eye{0, 0, -2};
+    const Point eye{-0.5, 0, -1.9};
     // Tube 5 stands at x = 0.3, tube 7 at 0.8, the background lies between them.
     const ScreenPoint tube5 = project({0.3, 0.0, 0}, eye);
     const ScreenPoint tube7 = project({0.8, -0.1, 0}, eye);
@@ -161,20 +185,21 @@ void expectWarmHalo(const pc::Picture& later) {
 TEST(Tessel0Run, ShowsTheSceneMovesEachSecondAndEndsOnEsc) {
     TempFolder capture;
     ASSERT_EQ(runScene("tessel0", capture.path(), {{"DEMO_KEYS", "esc@8"}}), 0);
-    // The key is seen by the first poll at or after 8 s.
+    // The key is seen by the first poll ending a frame at or after 8 s, where the run ends.
     const int frames = frameCount(capture.path());
-    EXPECT_EQ(frames, static_cast<int>(std::ceil((8.0 - kCalibrationSeconds) * kFps)));
+    const double polls = std::ceil((8.0 - kCalibrationSeconds) * kFps);
+    EXPECT_EQ(frames, framesTo(kCalibrationSeconds + polls / kFps));
     ASSERT_GT(frames, 500);
     expectJumpsEveryWholeSecond(capture.path(), frames);
-    expectTubesToriAndBluishHalos(frame(capture.path(), 0));
+    expectTubesToriAndBluishHalos(frame(capture.path(), kFirstFrame + 3 * kFps));
     expectWarmHalo(frame(capture.path(), 500));
 }
 
 TEST(Tessel0Run, EscAtThreeSecondsEndsItAfterAbout210Frames) {
     TempFolder capture;
     ASSERT_EQ(runScene("tessel0", capture.path(), {{"DEMO_KEYS", "esc@3"}}), 0);
-    EXPECT_EQ(frameCount(capture.path()),
-              static_cast<int>(std::ceil((3.0 - kCalibrationSeconds) * kFps)));
+    const double polls = std::ceil((3.0 - kCalibrationSeconds) * kFps);
+    EXPECT_EQ(frameCount(capture.path()), framesTo(kCalibrationSeconds + polls / kFps));
 }
 
 struct CardCase {
@@ -219,7 +244,7 @@ TEST_F(EveryCard, ShowsTheSamePictureWithinItsQuantisation) {
         TempFolder folder;
         ASSERT_EQ(runScene("tessel0", folder.path(), kSettings(card.card)), 0);
         ASSERT_EQ(frameCount(folder.path()), frames);
-        for (const int k : {0, 1, 72}) {
+        for (const int k : {kFirstFrame, kFirstFrame + 1, 72}) {
             const std::optional<pc::Picture> shown = readPng(framePath(folder.path(), k));
             const std::optional<pc::Picture> expected = readPng(framePath(reference_->path(), k));
             ASSERT_TRUE(shown && expected);
@@ -233,10 +258,11 @@ TEST_F(EveryCard, ShowsTheSamePictureWithinItsQuantisation) {
 TEST(Tessel0Grid, OfThreeHundredTwentyColumnsTracesEveryPixel) {
     TempFolder coarse;
     TempFolder fine;
-    ASSERT_EQ(runScene("tessel0", coarse.path(), {{"DEMO_KEYS", "esc"}}), 0);
-    ASSERT_EQ(runScene("tessel0", fine.path(), {{"DEMO_KEYS", "esc"}, {"DEMO_GRID", "320"}}), 0);
-    const std::optional<pc::Picture> enlarged = readPng(framePath(coarse.path(), 0));
-    const std::optional<pc::Picture> traced = readPng(framePath(fine.path(), 0));
+    ASSERT_EQ(runScene("tessel0", coarse.path(), {{"DEMO_KEYS", "esc@0.2"}}), 0);
+    ASSERT_EQ(runScene("tessel0", fine.path(), {{"DEMO_KEYS", "esc@0.2"}, {"DEMO_GRID", "320"}}),
+              0);
+    const std::optional<pc::Picture> enlarged = readPng(framePath(coarse.path(), kFirstFrame));
+    const std::optional<pc::Picture> traced = readPng(framePath(fine.path(), kFirstFrame));
     ASSERT_TRUE(enlarged && traced);
     const double difference = meanDifference(*enlarged, *traced);
     EXPECT_GT(difference, 0.5) << "not the enlarged picture";
@@ -253,9 +279,30 @@ std::vector<std::int16_t> referenceMusic(int order, std::size_t frames) {
     return samples;
 }
 
-std::size_t firstSound(const std::vector<std::int16_t>& samples) {
-    return std::find_if(samples.begin(), samples.end(), [](std::int16_t s) { return s != 0; }) -
-           samples.begin();
+double rms(const std::int16_t* samples, std::size_t count) {
+    double sum = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        sum += static_cast<double>(samples[i]) * samples[i];
+    }
+    return std::sqrt(sum / static_cast<double>(count)) / 32768.0;
+}
+
+// The end of a capture's audio: its last 10 ms below -40 dBFS, and no sample louder than the
+// fade allows, which falls by 1/960 of full scale a frame to silence.
+void expectQuietEnd(const std::vector<std::int16_t>& samples) {
+    constexpr std::size_t kTenMilliseconds = 2 * 480;
+    ASSERT_GE(samples.size(), kTenMilliseconds);
+    EXPECT_LT(20 * std::log10(rms(samples.data() + samples.size() - kTenMilliseconds,
+                                  kTenMilliseconds) + 1e-12),
+              -40.0);
+    const auto last = std::find_if(samples.rbegin(), samples.rend(),
+                                   [](std::int16_t s) { return s != 0; });
+    const auto end = static_cast<std::size_t>(samples.rend() - last);  // one past the last sound
+    for (std::size_t i = 0; i < end && i < 2 * kFadeFrames; ++i) {
+        const auto framesToSilence = static_cast<int>(i / 2) + 1;
+        ASSERT_LE(std::abs(samples[end - 1 - i]), framesToSilence * 32768 / 960 + 1)
+            << "a step at sample " << end - 1 - i << " of " << samples.size();
+    }
 }
 
 TEST(Tessel4Run, EndsByItselfAfter35SecondsWithTheMusicFromSongPosition4) {
@@ -263,27 +310,40 @@ TEST(Tessel4Run, EndsByItselfAfter35SecondsWithTheMusicFromSongPosition4) {
     TempFolder folder;
     ASSERT_EQ(runScene("tessel4", folder.path(), {}), 0);
     // The 35 s count from the calibration, and a second of the counter reads 1.000114 s. The
-    // loop ends after the first frame reading more than 35 s: that frame is on the screen, but
-    // no poll follows to capture it.
-    const double seconds = 35.0 / 1.000114;
-    EXPECT_EQ(frameCount(folder.path()), static_cast<int>(std::ceil(seconds * kFps)));
+    // loop ends after the first frame reading more than 35 s; the music then fades out for
+    // 20 ms, and the capture ends with the frame that fade ends in.
+    const int loopFrames = static_cast<int>(35.0 / 1.000114 * kFps) + 1;
+    const double stop = kCalibrationSeconds + static_cast<double>(loopFrames) / kFps;
+    const int frames = frameCount(folder.path());
+    EXPECT_EQ(frames, framesTo(stop + 0.02));
+    EXPECT_TRUE(textScreen(frame(folder.path(), kFirstFrame - 1)));
+    EXPECT_FALSE(textScreen(frame(folder.path(), kFirstFrame)));
 
+    // One timeline: sample 0 at power-on, as frame 0, and as long as the frames.
     const std::vector<std::int16_t> captured =
         test_support::readWavSamples(folder.path() / "audio.wav");
-    EXPECT_NEAR(captured.size() / 2 / 48000.0, kCalibrationSeconds + seconds, 0.02);
-    const std::vector<std::int16_t> expected = referenceMusic(4, captured.size() / 2);
-    ASSERT_LT(firstSound(captured), captured.size()) << "not silent";
-    ASSERT_GE(firstSound(captured), firstSound(expected));
-    // The music starts when the start-up reaches it, just after the calibration; before it the
-    // capture is silent, after it the module plays from song position 4 sample for sample.
-    const std::size_t start = firstSound(captured) - firstSound(expected);
-    EXPECT_EQ(start % 2, 0u);
-    EXPECT_NEAR(start / 2 / 48000.0, kCalibrationSeconds, 0.01);
-    const auto difference = std::mismatch(captured.begin() + static_cast<std::ptrdiff_t>(start),
-                                          captured.end(), expected.begin());
-    EXPECT_EQ(difference.first, captured.end())
-        << "first difference at sample " << (difference.first - captured.begin()) << " of "
-        << captured.size() << ", music from " << start;
+    EXPECT_EQ(captured.size() / 2, static_cast<std::size_t>(frames) * 48000 / kFps);
+    // The music starts where the start-up reaches it, at the end of the calibration: inside the
+    // scene's first frame, silent before it; from there the module plays from song position 4
+    // sample for sample until the stop, and then fades out.
+    const auto start = static_cast<std::size_t>(kCalibrationSeconds * 48000);
+    const auto music = static_cast<std::size_t>(stop * 48000) - start;
+    ASSERT_GE(start, static_cast<std::size_t>(kFirstFrame) * 48000 / kFps);
+    ASSERT_LT(start, static_cast<std::size_t>(kFirstFrame + 1) * 48000 / kFps);
+    ASSERT_GE(captured.size(), 2 * (start + music + kFadeFrames));
+    EXPECT_TRUE(std::all_of(captured.begin(), captured.begin() + 2 * start,
+                            [](std::int16_t s) { return s == 0; }));
+    std::vector<std::int16_t> expected = referenceMusic(4, music + kFadeFrames);
+    for (std::size_t i = 2 * music; i < expected.size(); ++i) {
+        const auto j = static_cast<int>(i / 2 - music);
+        expected[i] = static_cast<std::int16_t>(expected[i] * (960 - j) / 960);
+    }
+    const auto heard = captured.begin() + static_cast<std::ptrdiff_t>(2 * start);
+    const auto difference = std::mismatch(expected.begin(), expected.end(), heard);
+    EXPECT_EQ(difference.first, expected.end())
+        << "first difference at sample " << (difference.first - expected.begin()) << " of "
+        << expected.size() << " from " << 2 * start;
+    expectQuietEnd(captured);
 }
 
 }  // namespace
