@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <iostream>
 #include <future>
 #include <memory>
 #include <optional>
@@ -24,6 +25,7 @@
 #include "png_file.h"
 #include "program_run.h"
 #include "temp_folder.h"
+#include "wav_file.h"
 
 namespace intro {
 namespace {
@@ -34,13 +36,17 @@ using test_support::TempFolder;
 constexpr int kFramesPerSecond = 70;
 constexpr Pixel kColour = 0xFFFFFF;
 
-// The frame at which the module reaches (position, row).
-int cueFrame(int position, int row) {
+// The time at which the module reaches (position, row), by libopenmpt's own timing.
+double rowSeconds(int position, int row) {
     const std::vector<std::uint8_t> bytes =
         test_support::readFileBytes(std::filesystem::path(DEMO_DATA_DIR) / "mordune.xm");
     openmpt::module module(bytes.data(), bytes.size());
-    const double seconds = module.set_position_order_row(position, row);
-    return static_cast<int>(std::ceil(seconds * kFramesPerSecond));
+    return module.set_position_order_row(position, row);
+}
+
+// The frame at which the module reaches (position, row).
+int cueFrame(int position, int row) {
+    return static_cast<int>(std::ceil(rowSeconds(position, row) * kFramesPerSecond));
 }
 
 // The pictures as the program should read them from the data folder.
@@ -138,6 +144,16 @@ bool blackAbove(const pc::Picture& screen, int rows) {
                        [](std::uint32_t p) { return p == 0; });
 }
 
+// A pixel the full grey picture draws, bright enough to tell from the tunnel under it.
+int pixelOfGrey(const Pictures& pictures) {
+    for (int i = 0; i < kScreenPixels; ++i) {
+        if (pictures.fullGrey[i] > 200) {
+            return i;
+        }
+    }
+    return 0;
+}
+
 bool white(const pc::Picture& screen) {
     return !screen.pixels.empty() &&
            std::ranges::all_of(screen.pixels, [](std::uint32_t p) { return p == kColour; });
@@ -186,12 +202,35 @@ Swell expectTitle(const pc::Picture& screen, const Pictures& pictures, int words
     return swell;
 }
 
-TEST(ShowTest, EveryPhaseAppearsOnItsCue) {
-    const TempFolder folder;
-    const test_support::ProgramRun run = test_support::runProgram(
-        "varnok", {{"DEMO_KEYS", "1,esc@18,esc@19"}, {"DEMO_CAPTURE", folder.path().string()}});
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+bool textScreen(const pc::Picture& screen) {
+    return screen.width == 720 && screen.height == 400 &&
+           std::ranges::all_of(screen.pixels, [](std::uint32_t p) { return p == 0; });
+}
+
+// One run of the whole show, captured, for the tests below: Esc at 18 s and at 19 s.
+class Show : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        folder_ = new TempFolder;
+        run_ = new test_support::ProgramRun(test_support::runProgram(
+            "varnok", {{"DEMO_KEYS", "1,esc@18,esc@19"}, {"DEMO_CAPTURE", folder_->path().string()}}));
+    }
+    static void TearDownTestSuite() {
+        delete run_;
+        delete folder_;
+    }
+    void SetUp() override {
+        ASSERT_EQ(run_->status, 0) << run_->err;
+        EXPECT_EQ(run_->err, "");
+    }
+    static TempFolder* folder_;
+    static test_support::ProgramRun* run_;
+};
+TempFolder* Show::folder_ = nullptr;
+test_support::ProgramRun* Show::run_ = nullptr;
+
+TEST_F(Show, EveryPhaseAppearsOnItsCue) {
+    const TempFolder& folder = *folder_;
     const Capture capture(folder);
     ASSERT_NEAR(capture.count(), 19 * kFramesPerSecond, 3);
 
@@ -221,7 +260,8 @@ TEST(ShowTest, EveryPhaseAppearsOnItsCue) {
     const auto bannerAt = [&](int tick) {
         return drawing.draw([&] { drawGreyImage(-3 * tick, 60, 640, 80, pictures.banner); });
     };
-    for (const int tick : {0, 1, 60, 150, 213, 214, 259}) {
+    // Every frame one tick on: no frame repeats the one before, none skips a tick.
+    for (int tick = 0; tick < 260; ++tick) {
         EXPECT_TRUE(shows(capture.frame(bannerStart + tick), bannerAt(tick))) << "tick " << tick;
     }
     // Then 30 white frames, and the third word stands in the banner's place.
@@ -266,7 +306,126 @@ TEST(ShowTest, EveryPhaseAppearsOnItsCue) {
     const int finalStart = capture.find(
         tunnelEnd, [&](const pc::Picture& s) { return shows(s, pictures.finalPicture); });
     EXPECT_NEAR(finalStart, 18 * kFramesPerSecond, 2);
-    EXPECT_TRUE(shows(capture.frame(capture.count() - 1), pictures.finalPicture));
+    // It stays until the frame of the second Esc; the text screen follows while the music fades.
+    const int textStart = capture.find(finalStart, textScreen);
+    EXPECT_NEAR(textStart, 19 * kFramesPerSecond, 2);
+    EXPECT_TRUE(shows(capture.frame(textStart - 1), pictures.finalPicture));
+    EXPECT_GE(textStart, capture.count() - 3);
+    EXPECT_TRUE(textScreen(capture.frame(capture.count() - 1)));
+}
+
+// The green swell of the first phase, frame by frame: frame k is drawn at tick k, and each
+// frame adds (ticks - 140) / 14 to the background from tick 155 on, so the green a pixel shows
+// is exactly the sum of the steps of the frames before (until it is full).
+TEST_F(Show, TheGreenSwellsByOneTickEveryFrame) {
+    const Capture capture(*folder_);
+    const Pictures pictures;
+    // The darkest green the words never cover.
+    int pixel = -1;
+    for (int i = 0; i < kScreenPixels; ++i) {
+        bool covered = false;
+        for (int w = 0; w < 3; ++w) {
+            const int row = i / kScreenWidth - std::array{0, 40, 120}[w];
+            covered |= row >= 0 && row < 80 && pictures.words[w][row * 320 + i % 320] != 0;
+        }
+        if (!covered && (pixel < 0 || (pictures.background[i] >> 8 & 0xFF) <
+                                          (pictures.background[pixel] >> 8 & 0xFF))) {
+            pixel = i;
+        }
+    }
+    ASSERT_GE(pixel, 0);
+    const int titleEnd = cueFrame(0, 13) - 1;
+    int green = static_cast<int>(pictures.background[pixel] >> 8 & 0xFF);
+    int growing = 0;
+    for (int k = 0; k < titleEnd; ++k) {
+        const auto shown = static_cast<int>(capture.frame(k).pixels[pixel] >> 8 & 0xFF);
+        ASSERT_EQ(shown, green) << "frame " << k;
+        const int step = k > 140 ? (k - 140) / 14 : 0;
+        growing += green < 255 && step > 0;
+        green = std::min(255, green + step);
+    }
+    EXPECT_GT(growing, 50);
+}
+
+// Each cue against its row's time in the module: the first frame showing it starts 0 to 15 ms
+// after the row (the program sees the row at its first 70 Hz look after it).
+TEST_F(Show, EveryCueIsShownWithinFifteenMillisecondsOfItsRow) {
+    const Capture capture(*folder_);
+    const Pictures pictures;
+    // A pixel of word `w` that no word drawn later covers and the words before do not show.
+    const auto wordPixel = [&](int w) {
+        constexpr int kTops[] = {0, 40, 120};
+        for (int i = 0; i < 320 * 80; ++i) {
+            const int y = kTops[w] + i / 320;
+            bool shownBefore = false;
+            for (int v = 0; v < 3; ++v) {
+                const int row = y - kTops[v];
+                const bool inside = row >= 0 && row < 80 && pictures.words[v][row * 320 + i % 320];
+                shownBefore |= v != w && inside;
+            }
+            if (pictures.words[w][i] > 16 && !shownBefore) {
+                return std::pair{y * kScreenWidth + i % 320, pictures.words[w][i] * 0x010101u};
+            }
+        }
+        return std::pair{-1, 0u};
+    };
+    struct Cue {
+        const char* name;
+        int position, row;
+        std::function<bool(const pc::Picture&)> shown;
+    };
+    const auto word = [&](int w) {
+        return [pixel = wordPixel(w)](const pc::Picture& s) {
+            return s.width == kScreenWidth && s.pixels[pixel.first] == pixel.second;
+        };
+    };
+    const Cue cues[] = {
+        {"first word", 0, 7, word(0)},
+        {"second word", 0, 9, word(1)},
+        {"third word", 0, 10, word(2)},
+        {"banner", 0, 13, [](const pc::Picture& s) { return blackAbove(s, 60); }},
+        {"white flash and crash", 0, 37, white},
+        {"tunnel", 1, 0, [](const pc::Picture& s) { return s.width == kScreenWidth && !blackAbove(s, 60) && !white(s); }},
+        {"credits", 1, 20, [&](const pc::Picture& s) {
+             return s.width == kScreenWidth && s.pixels[pixelOfGrey(pictures)] ==
+                                                    pictures.fullGrey[pixelOfGrey(pictures)] * 0x010101u;
+         }},
+    };
+    int from = 0;
+    for (const Cue& cue : cues) {
+        const double row = rowSeconds(cue.position, cue.row);
+        const int first = capture.find(std::max(from, cueFrame(cue.position, cue.row) - 3), cue.shown);
+        ASSERT_GE(first, 0) << cue.name;
+        const double offsetMs = (first / static_cast<double>(kFramesPerSecond) - row) * 1000;
+        std::cout << cue.name << ": row " << cue.position << "." << cue.row << " at " << row
+                  << " s, frame " << first << ", " << offsetMs << " ms\n";
+        EXPECT_GE(offsetMs, 0.0) << cue.name;
+        EXPECT_LE(offsetMs, 15.0) << cue.name;
+        from = first;
+    }
+}
+
+// After the last Esc the music fades out: the last 10 ms of audio.wav below -40 dBFS, and no
+// sample louder than the 20 ms fade allows, which falls by 1/960 of full scale a frame.
+TEST_F(Show, AfterTheLastEscTheMusicFadesOut) {
+    const std::vector<std::int16_t> samples =
+        test_support::readWavSamples(folder_->path() / "audio.wav");
+    constexpr std::size_t kTenMilliseconds = 2 * 480;
+    ASSERT_GE(samples.size(), kTenMilliseconds);
+    double sum = 0;
+    for (std::size_t i = samples.size() - kTenMilliseconds; i < samples.size(); ++i) {
+        sum += static_cast<double>(samples[i]) * samples[i];
+    }
+    EXPECT_LT(20 * std::log10(std::sqrt(sum / kTenMilliseconds) / 32768 + 1e-12), -40.0);
+    const auto last =
+        std::find_if(samples.rbegin(), samples.rend(), [](std::int16_t s) { return s != 0; });
+    const auto end = static_cast<std::size_t>(samples.rend() - last);
+    ASSERT_GT(end, 2u * 48000) << "the music played";
+    for (std::size_t i = 0; i < 2 * 960; ++i) {
+        const auto framesToSilence = static_cast<int>(i / 2) + 1;
+        ASSERT_LE(std::abs(samples[end - 1 - i]), framesToSilence * 32768 / 960 + 1)
+            << "a step at sample " << end - 1 - i;
+    }
 }
 
 // ---- The other menu choices --------------------------------------------------------------
