@@ -452,8 +452,12 @@ TEST_P(ChoiceTest, ShowsTheSameScreensAsTheTrueColourMode) {
     ASSERT_GT(actual.count(), 5 * kFramesPerSecond);
 
     for (int n = 1; n < actual.count(); n += n < 5 * kFramesPerSecond ? 9 : 1) {
-        ASSERT_EQ(test::firstMismatch(actual.frame(n), expected.frame(n).pixels, c), "")
-            << "frame " << n;
+        const pc::Picture reference = expected.frame(n);
+        if (textScreen(reference)) {
+            ASSERT_TRUE(textScreen(actual.frame(n))) << "frame " << n;  // the end, in text mode
+            continue;
+        }
+        ASSERT_EQ(test::firstMismatch(actual.frame(n), reference.pixels, c), "") << "frame " << n;
     }
 }
 
