@@ -68,7 +68,7 @@ class Clock {
     bool paced_;
     std::uint64_t counterHz_;
     std::chrono::steady_clock::time_point start_;
-    std::int64_t virtualNow_ = 0;     // what the listeners were last told
+    std::int64_t virtualNow_ = 0;       // what the listeners were last told
     std::int64_t virtualFrameEnd_ = 0;  // a frame end still to pass when above virtualNow_
     std::vector<TimeListener*> listeners_;
 };

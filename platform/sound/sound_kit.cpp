@@ -200,8 +200,8 @@ class SoundKit final : public TimeListener {
             virtualTicks_ = schedule;
             ticksDone_ = 0;
         } else {
-            tickThread_ = std::make_unique<TickThread>(clock_, schedule,
-                                                       [callbacks] { callAll(callbacks); });
+            tickThread_ =
+                std::make_unique<TickThread>(clock_, schedule, [callbacks] { callAll(callbacks); });
         }
         return true;
     }
@@ -226,7 +226,8 @@ class SoundKit final : public TimeListener {
             return;
         }
         const auto deadline = std::chrono::steady_clock::now() + kDrainLimit;
-        while (realOutput_->framesHeard() < fadeEnd && std::chrono::steady_clock::now() < deadline) {
+        while (realOutput_->framesHeard() < fadeEnd &&
+               std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(kDrainPoll);
         }
     }
@@ -236,8 +237,7 @@ class SoundKit final : public TimeListener {
             mixer_->mixUpTo(clock_.base().eventsBy(now, Rate{samplesPerSecond()}), sink_);
         }
         if (virtualTicks_) {
-            for (const std::uint64_t due = virtualTicks_->ticksBy(now);
-                 ticksDone_ < due;) {
+            for (const std::uint64_t due = virtualTicks_->ticksBy(now); ticksDone_ < due;) {
                 ++ticksDone_;
                 callAll(callbacks_);
             }

@@ -10,8 +10,8 @@
 #include <array>
 #include <cmath>
 #include <functional>
-#include <iostream>
 #include <future>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -213,7 +213,8 @@ class Show : public ::testing::Test {
     static void SetUpTestSuite() {
         folder_ = new TempFolder;
         run_ = new test_support::ProgramRun(test_support::runProgram(
-            "varnok", {{"DEMO_KEYS", "1,esc@18,esc@19"}, {"DEMO_CAPTURE", folder_->path().string()}}));
+            "varnok",
+            {{"DEMO_KEYS", "1,esc@18,esc@19"}, {"DEMO_CAPTURE", folder_->path().string()}}));
     }
     static void TearDownTestSuite() {
         delete run_;
@@ -385,16 +386,22 @@ TEST_F(Show, EveryCueIsShownWithinFifteenMillisecondsOfItsRow) {
         {"third word", 0, 10, word(2)},
         {"banner", 0, 13, [](const pc::Picture& s) { return blackAbove(s, 60); }},
         {"white flash and crash", 0, 37, white},
-        {"tunnel", 1, 0, [](const pc::Picture& s) { return s.width == kScreenWidth && !blackAbove(s, 60) && !white(s); }},
-        {"credits", 1, 20, [&](const pc::Picture& s) {
-             return s.width == kScreenWidth && s.pixels[pixelOfGrey(pictures)] ==
-                                                    pictures.fullGrey[pixelOfGrey(pictures)] * 0x010101u;
+        {"tunnel", 1, 0,
+         [](const pc::Picture& s) {
+             return s.width == kScreenWidth && !blackAbove(s, 60) && !white(s);
+         }},
+        {"credits", 1, 20,
+         [&](const pc::Picture& s) {
+             return s.width == kScreenWidth &&
+                    s.pixels[pixelOfGrey(pictures)] ==
+                        pictures.fullGrey[pixelOfGrey(pictures)] * 0x010101u;
          }},
     };
     int from = 0;
     for (const Cue& cue : cues) {
         const double row = rowSeconds(cue.position, cue.row);
-        const int first = capture.find(std::max(from, cueFrame(cue.position, cue.row) - 3), cue.shown);
+        const int first =
+            capture.find(std::max(from, cueFrame(cue.position, cue.row) - 3), cue.shown);
         ASSERT_GE(first, 0) << cue.name;
         const double offsetMs = (first / static_cast<double>(kFramesPerSecond) - row) * 1000;
         std::cout << cue.name << ": row " << cue.position << "." << cue.row << " at " << row

@@ -292,11 +292,12 @@ double rms(const std::int16_t* samples, std::size_t count) {
 void expectQuietEnd(const std::vector<std::int16_t>& samples) {
     constexpr std::size_t kTenMilliseconds = 2 * 480;
     ASSERT_GE(samples.size(), kTenMilliseconds);
-    EXPECT_LT(20 * std::log10(rms(samples.data() + samples.size() - kTenMilliseconds,
-                                  kTenMilliseconds) + 1e-12),
-              -40.0);
-    const auto last = std::find_if(samples.rbegin(), samples.rend(),
-                                   [](std::int16_t s) { return s != 0; });
+    EXPECT_LT(
+        20 * std::log10(rms(samples.data() + samples.size() - kTenMilliseconds, kTenMilliseconds) +
+                        1e-12),
+        -40.0);
+    const auto last =
+        std::find_if(samples.rbegin(), samples.rend(), [](std::int16_t s) { return s != 0; });
     const auto end = static_cast<std::size_t>(samples.rend() - last);  // one past the last sound
     for (std::size_t i = 0; i < end && i < 2 * kFadeFrames; ++i) {
         const auto framesToSilence = static_cast<int>(i / 2) + 1;

@@ -82,9 +82,9 @@ class SoundMixer {
     ModulePlayer* player_ = nullptr;
     bool ended_ = false;
     std::array<std::int16_t, 2 * kPieceFrames> piece_{};
-    std::size_t pieceLeft_ = 0;  // frames of `piece_` not yet appended to the stream
+    std::size_t pieceLeft_ = 0;       // frames of `piece_` not yet appended to the stream
     std::vector<std::int16_t> fade_;  // the stopped module's fade-out, interleaved
-    std::size_t fadeDone_ = 0;         // frames of it mixed
+    std::size_t fadeDone_ = 0;        // frames of it mixed
     std::atomic<std::int64_t> framesMixed_{0};
     mutable std::mutex historyLock_;
     PositionHistory history_;

@@ -11,8 +11,7 @@ std::int64_t steadyNanoseconds() {
 }
 
 TickThread::TickThread(const Clock& clock, TickSchedule schedule, std::function<void()> tick)
-    : clock_(clock),
-      schedule_(schedule), tick_(std::move(tick)), thread_([this] { run(); }) {}
+    : clock_(clock), schedule_(schedule), tick_(std::move(tick)), thread_([this] { run(); }) {}
 
 TickThread::~TickThread() {
     {

@@ -136,8 +136,7 @@ TEST(VirtualClock, ListenersHearEveryMoveOfTime) {
     pc.clock().removeListener(&listener);
     frame();
     EXPECT_EQ(listener.times,
-              (std::vector<std::int64_t>{kSecond / 70, timerTick(1),
-                                         timerTick(1) + kSecond / 70}));
+              (std::vector<std::int64_t>{kSecond / 70, timerTick(1), timerTick(1) + kSecond / 70}));
 }
 
 TEST(RealClock, CounterAndTimeOnlyMoveForward) {

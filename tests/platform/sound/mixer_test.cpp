@@ -163,7 +163,8 @@ TEST(SoundMixer, DetachedModuleFadesOutThenGivesSilence) {
         mismatches += buffer[i] != level * (960 - j) / 960;
     }
     EXPECT_EQ(mismatches, 0);
-    EXPECT_TRUE(std::any_of(buffer.begin(), buffer.begin() + 200, [](std::int16_t s) { return s != 0; }));
+    EXPECT_TRUE(
+        std::any_of(buffer.begin(), buffer.begin() + 200, [](std::int16_t s) { return s != 0; }));
     EXPECT_TRUE(std::all_of(buffer.begin() + 2 * kFade, buffer.end(),
                             [](std::int16_t s) { return s == 0; }));
 }

@@ -111,7 +111,8 @@ TEST_F(SoundKitTest, StatusIsThePositionHeardOnTheVirtualClock) {
     const auto bytes = soundtest::writeXm(soundtest::exampleSong());
     soundtest::runFramesUntil(*machine_, 0.25);
     const pc::PlayHandle play = pc::soundPlayModule(pc::soundLoadModule("song.xm"), true);
-    const std::int64_t startFrames = machine_->clock().base().eventsBy(machine_->clock().now(), pc::Rate{48000});
+    const std::int64_t startFrames =
+        machine_->clock().base().eventsBy(machine_->clock().now(), pc::Rate{48000});
     test_support::ReferenceMusic reference(bytes);
     pc::PlayStatus status;
     ASSERT_TRUE(pc::soundGetPlayStatus(play, status));
@@ -120,7 +121,8 @@ TEST_F(SoundKitTest, StatusIsThePositionHeardOnTheVirtualClock) {
     for (int frame = 0; frame < 70 * 12; ++frame) {
         machine_->frameBoundary();
         const std::int64_t frames =
-            machine_->clock().base().eventsBy(machine_->clock().now(), pc::Rate{48000}) - startFrames;
+            machine_->clock().base().eventsBy(machine_->clock().now(), pc::Rate{48000}) -
+            startFrames;
         ASSERT_TRUE(pc::soundGetPlayStatus(play, status));
         const pc::SongPosition expected = reference.positionAfter(frames);
         ASSERT_EQ(status.position, expected.order) << "frame " << frame;

@@ -24,7 +24,8 @@ TEST(TickSchedule, CountsTheTicksVirtualTimeAllows) {
         {70000, 0, 36'000 * kSecond, 2'520'000},  // ten hours, no overflow
     };
     for (const Case& c : cases) {
-        EXPECT_EQ((pc::TickSchedule{pc::TimeBase{0}, c.rateMillihertz, c.start}.ticksBy(c.now)), c.ticks)
+        EXPECT_EQ((pc::TickSchedule{pc::TimeBase{0}, c.rateMillihertz, c.start}.ticksBy(c.now)),
+                  c.ticks)
             << c.rateMillihertz << " mHz from " << c.start << " to " << c.now;
     }
 }
