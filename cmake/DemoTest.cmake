@@ -10,6 +10,9 @@ function(demo_add_test name)
     target_compile_definitions(${name} PRIVATE DEMO_DATA_DIR="${DEMO_DATA_DIR}"
                                                DEMO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    if(EMSCRIPTEN)
+        demo_node_executable(${name})
+    endif()
     file(MAKE_DIRECTORY ${DEMO_DATA_DIR})
     # One variable only: gtest_discover_tests cannot pass a list of them.
     gtest_discover_tests(${name}

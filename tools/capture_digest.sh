@@ -5,7 +5,8 @@
 #
 #   tools/capture_digest.sh [BIN_DIR [DATA_DIR]] > before.txt   ...   diff before.txt after.txt
 #
-# Extra DEMO_* variables of the caller (DEMO_THREADS, say) reach every run.
+# Extra DEMO_* variables of the caller (DEMO_THREADS, say) reach every run; DEMO_DIGEST_CARDS
+# names the card profiles to capture on (all of them by default).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,7 +15,7 @@ data=$(cd "${2:-$root/build/data}" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-cards=(vbe vga vbe-no32 vbe-16 vbe-555 vbe-nolfb vbe-empty)
+read -ra cards <<<"${DEMO_DIGEST_CARDS:-vbe vga vbe-no32 vbe-16 vbe-555 vbe-nolfb vbe-empty}"
 runs=()
 for card in "${cards[@]}"; do
     for choice in 1 2 3 4 5; do

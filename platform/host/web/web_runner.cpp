@@ -1,0 +1,31 @@
+// A program's entry on the page: the same machine as natively, with the page's canvas, keyboard
+// and AudioWorklet in place of the window, the terminal and SDL's audio. The page sets the
+// DEMO_* settings from its address and shows what the program prints in its terminal.
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "platform/host/program_runner.h"
+#include "platform/host/web/page_keys.h"
+#include "platform/host/web/web_audio.h"
+#include "platform/host/web/web_host.h"
+#include "platform/machine/machine.h"
+#include "platform/sound/sound_connection.h"
+
+namespace pc {
+
+int runProgram(int (*programMain)()) {
+    std::string error;
+    const std::optional<Settings> settings = settingsFromEnvironment(error);
+    if (!settings) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
+    }
+    PageKeys keys;
+    const SoundConnectionScope sound({.startOutputs = [] { return std::make_unique<WebAudio>(); },
+                                      .consoleAnswers = true});
+    Machine machine(*settings, std::make_unique<WebHost>(), {.keys = {&keys}});
+    return programMain();
+}
+
+}  // namespace pc
