@@ -18,13 +18,14 @@ set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 
 # node 20's fetch cannot read the .wasm beside a program from the file system; its workers
 # inherit these options.
+find_program(NODE_JS_EXECUTABLE NAMES nodejs node REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${NODE_JS_EXECUTABLE} --no-experimental-fetch)
 
 # libopenmpt reports a module it cannot read by an exception, which emscripten turns off by default.
 add_compile_options(-pthread -fexceptions)
-add_link_options(-pthread -fexceptions -sPROXY_TO_PTHREAD -sEXIT_RUNTIME -sALLOW_MEMORY_GROWTH
-                 -sINITIAL_MEMORY=128MB -sMAXIMUM_MEMORY=1GB -sSTACK_SIZE=1MB
-                 -sDEFAULT_PTHREAD_STACK_SIZE=1MB)
+# Memory does not grow (growth with threads slows JavaScript's views of it, and the page keeps
+# some): the programs need far less; the tests under node get more.
+add_link_options(-pthread -fexceptions -sPROXY_TO_PTHREAD -sEXIT_RUNTIME -sINITIAL_MEMORY=256MB)
 # libc++ 13 lacks a few C++20 pieces the sources use.
 add_compile_options(-include ${PROJECT_SOURCE_DIR}/platform/host/web/libcxx13_compat.h)
 
@@ -34,7 +35,7 @@ set(DEMO_WEB_NODE_PRE_JS ${PROJECT_SOURCE_DIR}/platform/host/web/node_environmen
 # environment, as a native program would.
 function(demo_node_executable target)
     target_link_options(${target} PRIVATE -sENVIRONMENT=node,worker -sNODERAWFS=1
-                        --pre-js=${DEMO_WEB_NODE_PRE_JS})
+                        -sINITIAL_MEMORY=512MB --pre-js=${DEMO_WEB_NODE_PRE_JS})
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${DEMO_WEB_NODE_PRE_JS})
 endfunction()
 
@@ -73,7 +74,7 @@ endfunction()
 function(demo_page_executable target name)
     set(pre_js ${PROJECT_SOURCE_DIR}/platform/host/web/page_environment.js)
     target_link_options(${target} PRIVATE -sENVIRONMENT=web,worker -sMODULARIZE
-                        -sEXPORT_NAME=${name} --pre-js=${pre_js}
+                        -sEXPORT_NAME=${name} -sFORCE_FILESYSTEM --pre-js=${pre_js}
                         "-sEXPORTED_RUNTIME_METHODS=['ENV','FS']" -sMINIFY_HTML=0)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${pre_js})
 endfunction()

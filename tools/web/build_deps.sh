@@ -72,10 +72,13 @@ export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig"
 # Debian's emscripten finds its node modules there.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
+# The libraries are static: only configure's check programs are linked here, which unoptimised
+# takes a fraction of the time (SDL runs hundreds of them).
 cmake_build() {
     local source=$1
     shift
     emcmake cmake -S "$source" -B "$source/wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_EXE_LINKER_FLAGS=-O0 \
         -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" "$@" >/dev/null
     cmake --build "$source/wasm" -j "$jobs" >/dev/null
     cmake --install "$source/wasm" >/dev/null

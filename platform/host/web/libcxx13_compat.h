@@ -3,6 +3,10 @@
 // uses here; a newer libc++ has them all and this header then adds nothing.
 #pragma once
 
+#ifdef __cplusplus
+#include <version>
+#endif
+
 #if defined(__cplusplus) && defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
 
 #include <cerrno>
@@ -55,7 +59,7 @@ namespace ranges {
 template <class Range, class Value>
 constexpr auto fill(Range&& range, const Value& value) {
     auto it = std::begin(range);
-    for (const auto end = std::end(range); it != end; ++it) {
+    for (const auto last = std::end(range); it != last; ++it) {
         *it = value;
     }
     return it;

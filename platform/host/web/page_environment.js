@@ -6,8 +6,9 @@ if (typeof window === 'object' && Module['page']) {
     const page = Module['page'];
     Object.assign(ENV, page.environment);
     FS.mkdir('/data');
-    for (const [name, bytes] of Object.entries(page.dataFiles)) {
-      FS.writeFile('/data/' + name, bytes);
+    // No destructuring here: emscripten's minifier of this version mangles it.
+    for (const name in page.dataFiles) {
+      FS.writeFile('/data/' + name, page.dataFiles[name]);
     }
     FS.chdir('/data');
     // Byte by byte, as a terminal shows them: a prompt has no newline to wait for.

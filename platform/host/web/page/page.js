@@ -158,6 +158,7 @@ async function runProgram(name) {
   const started = performance.now();
   run = { name, frames: 0, firstFrames: [], frameTimes: [], audio: null, audioPlayed: 0,
           underruns: 0, module: null };
+  schedulePresses();
   const status = await new Promise((resolve) => {
     const page = { environment: environment(), dataFiles, terminalByte, showText, draw,
                    openAudio, closeAudio, exited: resolve };
@@ -179,6 +180,22 @@ async function runProgram(name) {
   return status;
 }
 
+// ?press=KEY@SECONDS,... (tests): keys pressed on the page that many seconds after a program
+// starts, through the same handlers as a person's; KEY is a character or a key name (Escape).
+function schedulePresses() {
+  if (!params.has('press')) return;
+  for (const item of params.get('press').split(',')) {
+    const [key, seconds] = item.split('@');
+    let code = key;
+    if (/^[0-9]$/.test(key)) code = 'Digit' + key;
+    else if (/^[a-z]$/i.test(key)) code = 'Key' + key.toUpperCase();
+    setTimeout(() => {
+      document.dispatchEvent(new KeyboardEvent('keydown', { code, key }));
+      setTimeout(() => document.dispatchEvent(new KeyboardEvent('keyup', { code, key })), 50);
+    }, 1000 * Number(seconds || 0));
+  }
+}
+
 async function runAll(names) {
   menu.style.display = 'none';
   try {
@@ -190,6 +207,7 @@ async function runAll(names) {
     }
   } catch (error) {
     showMessage(String(error));
+    report.error = String(error);
   }
   showText();
   menu.style.display = 'flex';
