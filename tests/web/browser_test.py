@@ -25,14 +25,17 @@ import serve  # noqa: E402
 # Each case: the page's address parameters; for a virtual-clock case the native run whose first
 # frames the canvas must show; for a real-clock case the sound it must play.
 CASES = [
-    ("varnok frames", "program=varnok&clock=virtual&press=1@1,Escape@3,Escape@4",
+    # As the native capture: the menu's key and the Esc of the last two phases at their virtual
+    # times (a key from the page would come at no known virtual time).
+    ("varnok frames", "program=varnok&clock=virtual&keys=1,esc@22,esc@28",
      {"program": "varnok", "keys": "1,esc@22,esc@28"}),
     ("tessel0 frames", "program=tessel0&clock=virtual&press=Escape@2",
      {"program": "tessel0", "keys": "esc@30"}),
     ("tessel4 frames", "program=tessel4&clock=virtual&press=Escape@2",
      {"program": "tessel4", "keys": ""}),
-    ("varnok sound", "program=varnok&press=1@1,Escape@6", None),
-    ("tessel4 sound", "program=tessel4&press=Escape@5", None),
+    # On the real clock the sound set-up comes first: the default device and rate (Enter, Enter).
+    ("varnok sound", "program=varnok&press=Enter@1,Enter@1.5,1@2&quit-after=8", None),
+    ("tessel4 sound", "program=tessel4&press=Enter@1,Enter@1.5,Escape@6", None),
 ]
 kTimeoutSeconds = 120
 kFramesCompared = 3
@@ -123,7 +126,7 @@ def check(name, report, native, work):
 
 
 def main():
-    page_dir, native_bin, data_dir = sys.argv[1:4]
+    page_dir, native_bin, data_dir = (str(Path(arg).resolve()) for arg in sys.argv[1:4])
     browser = chromium()
     serve.PageHandler.quiet = True
     server = serve.make_server(page_dir, 0)

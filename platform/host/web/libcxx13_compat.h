@@ -20,9 +20,8 @@
 namespace std {
 
 template <class To, class From>
-    requires(sizeof(To) == sizeof(From) && is_trivially_copyable_v<To> &&
-             is_trivially_copyable_v<From>)
-constexpr To bit_cast(const From& from) noexcept {
+requires(sizeof(To) == sizeof(From) && is_trivially_copyable_v<To> &&
+         is_trivially_copyable_v<From>) constexpr To bit_cast(const From& from) noexcept {
     return __builtin_bit_cast(To, from);
 }
 
@@ -31,7 +30,8 @@ constexpr To bit_cast(const From& from) noexcept {
 // value out of range `value` is left as it was.
 inline from_chars_result from_chars(const char* first, const char* last, double& value) {
     const char* digits = first != last && *first == '-' ? first + 1 : first;
-    if (digits == last || *digits == '+' || *digits == ' ' || (*digits >= '\t' && *digits <= '\r')) {
+    if (digits == last || *digits == '+' || *digits == ' ' ||
+        (*digits >= '\t' && *digits <= '\r')) {
         return {first, errc::invalid_argument};
     }
     // strtod would read a hexadecimal number where the general format reads the 0 before the x.

@@ -13,7 +13,7 @@ namespace pc {
 
 class PageKeys final : public KeySource {
   public:
-    PageKeys();   // the one the page's key events reach while it lives
+    PageKeys();  // the one the page's key events reach while it lives
     ~PageKeys() override;
     PageKeys(const PageKeys&) = delete;
     PageKeys& operator=(const PageKeys&) = delete;

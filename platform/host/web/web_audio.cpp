@@ -14,18 +14,18 @@ namespace {
 constexpr int kPeriodFrames48k = 512;
 constexpr int kRingPeriods = 8;
 // The device thread tops the ring up to this many periods ahead of the worklet.
-constexpr int kFilledPeriods = 3;
+constexpr int kFilledPeriods = 4;
 constexpr auto kPollInterval = std::chrono::milliseconds(1);
 constexpr auto kOpenTimeout = std::chrono::seconds(10);
 
 // Shared with audio_worklet.js, which reads it as 32-bit integers; keep the two in step.
 struct RingControl {
-    std::atomic<std::int32_t> readFrame{0};     // advanced by the worklet
-    std::atomic<std::int32_t> writeFrame{0};    // advanced by the device thread
-    std::atomic<std::int32_t> framesPlayed{0};  // by the worklet, silence of underruns excluded
-    std::atomic<std::int32_t> underruns{0};     // render quanta the ring could not fill
-    std::atomic<std::int32_t> state{0};         // 0 opening, 1 playing, -1 failed
-    std::atomic<std::int32_t> latencyFrames{0}; // the context's own, behind the worklet
+    std::atomic<std::int32_t> readFrame{0};      // advanced by the worklet
+    std::atomic<std::int32_t> writeFrame{0};     // advanced by the device thread
+    std::atomic<std::int32_t> framesPlayed{0};   // by the worklet, silence of underruns excluded
+    std::atomic<std::int32_t> underruns{0};      // render quanta the ring could not fill
+    std::atomic<std::int32_t> state{0};          // 0 opening, 1 playing, 2 stopping, -1 failed
+    std::atomic<std::int32_t> latencyFrames{0};  // the context's own, behind the worklet
 };
 
 class WebAudioDevice final : public AudioDevice {
@@ -38,6 +38,8 @@ class WebAudioDevice final : public AudioDevice {
           period_(static_cast<std::size_t>(2 * periodFrames_)) {}
 
     ~WebAudioDevice() override {
+        // The ring runs dry from here on: no underrun of the worklet's.
+        control_.state.store(2);
         stopping_.store(true);
         if (thread_.joinable()) {
             thread_.join();
@@ -47,8 +49,8 @@ class WebAudioDevice final : public AudioDevice {
 
     // Asks the page for an AudioContext at this rate and waits until it plays or refuses.
     bool open() {
-        MAIN_THREAD_EM_ASM(Module['page'].openAudio($0, $1, $2, $3), sampleRate_, &control_,
-                           ring_.data(), static_cast<int>(ring_.size() / 2));
+        MAIN_THREAD_EM_ASM(Module['page'].openAudio(HEAP8.buffer, $0, $1, $2, $3), sampleRate_,
+                           &control_, ring_.data(), static_cast<int>(ring_.size() / 2));
         const auto deadline = std::chrono::steady_clock::now() + kOpenTimeout;
         while (control_.state.load() == 0 && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(kPollInterval);
@@ -61,7 +63,8 @@ class WebAudioDevice final : public AudioDevice {
     // What the ring holds when a fill starts, and the context's latency after the worklet.
     int queuedPeriods() const override {
         return kFilledPeriods - 1 +
-               static_cast<int>((control_.latencyFrames.load() + periodFrames_ / 2) / periodFrames_);
+               static_cast<int>((control_.latencyFrames.load() + periodFrames_ / 2) /
+                                periodFrames_);
     }
     void start() override {
         thread_ = std::thread([this] { run(); });
@@ -91,8 +94,8 @@ class WebAudioDevice final : public AudioDevice {
     const int sampleRate_;
     const std::int32_t periodFrames_;
     RingControl control_;
-    std::vector<float> ring_;            // interleaved stereo, as the worklet reads it
-    std::vector<std::int16_t> period_;   // one period as the kit mixes it
+    std::vector<float> ring_;           // interleaved stereo, as the worklet reads it
+    std::vector<std::int16_t> period_;  // one period as the kit mixes it
     std::atomic<bool> stopping_{false};
     std::thread thread_;
 };

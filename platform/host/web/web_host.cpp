@@ -22,7 +22,8 @@ void WebHost::present(const Picture& screen) {
     }
     graphics_ = true;
     // Synchronous: the page copies the pixels before the next frame overwrites them.
-    MAIN_THREAD_EM_ASM(Module['page'].draw($0, $1, $2), rgba_.data(), screen.width, screen.height);
+    MAIN_THREAD_EM_ASM(Module['page'].draw(HEAPU8.subarray($0, $0 + $1 * $2 * 4), $1, $2),
+                       rgba_.data(), screen.width, screen.height);
 }
 
 }  // namespace pc

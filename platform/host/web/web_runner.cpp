@@ -22,8 +22,8 @@ int runProgram(int (*programMain)()) {
         return 2;
     }
     PageKeys keys;
-    const SoundConnectionScope sound({.startOutputs = [] { return std::make_unique<WebAudio>(); },
-                                      .consoleAnswers = true});
+    const SoundConnectionScope sound(
+        {.startOutputs = [] { return std::make_unique<WebAudio>(); }, .consoleAnswers = true});
     Machine machine(*settings, std::make_unique<WebHost>(), {.keys = {&keys}});
     return programMain();
 }

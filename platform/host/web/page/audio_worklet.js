@@ -21,8 +21,8 @@ class RingPlayer extends AudioWorkletProcessor {
     }
     Atomics.store(this.control, 0, read + count);
     Atomics.add(this.control, 2, count);
-    // Before the first period there is nothing to be late for.
-    if (count < left.length && write > 0) {
+    // Before the first period, and once the device stops, there is nothing to be late for.
+    if (count < left.length && write > 0 && Atomics.load(this.control, 4) === 1) {
       Atomics.add(this.control, 3, 1);
     }
     return true;
