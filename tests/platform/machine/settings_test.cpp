@@ -119,6 +119,7 @@ TEST_F(SettingsTest, AcceptedValues) {
         {"DEMO_CLOCK", "virtual", [](auto& s) { return s.clock == ClockKind::virtual_; }},
         {"DEMO_FPS", "35", [](auto& s) { return s.framesPerSecond == 35; }},
         {"DEMO_FPS", "0", [](auto& s) { return s.framesPerSecond == 0; }},
+        {"DEMO_FPS", "1000", [](auto& s) { return s.framesPerSecond == 1000; }},
         {"DEMO_QUIT_AFTER", "2.5", [](auto& s) { return s.quitAfterSeconds == 2.5; }},
         {"DEMO_QUIT_AFTER", "0", [](auto& s) { return s.quitAfterSeconds == 0.0; }},
         {"DEMO_QUIT_AFTER", "40", [](auto& s) { return s.quitAfterSeconds == 40.0; }},
@@ -161,11 +162,20 @@ TEST_F(SettingsTest, RefusedValuesGiveOneLineNamingTheVariableAndTheAcceptedValu
         {"DEMO_DISPLAY", "x11", "DEMO_DISPLAY: unknown value 'x11' (accepted: window, headless)"},
         {"DEMO_CLOCK", "Virtual", "DEMO_CLOCK: unknown value 'Virtual' (accepted: real, virtual)"},
         {"DEMO_FPS", "-1",
-         "DEMO_FPS: bad value '-1' (accepted: a whole number of hertz, 0 for unpaced)"},
+         "DEMO_FPS: bad value '-1' (accepted: a whole number of hertz up to 1000, 0 for "
+         "unpaced)"},
         {"DEMO_FPS", "60Hz",
-         "DEMO_FPS: bad value '60Hz' (accepted: a whole number of hertz, 0 for unpaced)"},
+         "DEMO_FPS: bad value '60Hz' (accepted: a whole number of hertz up to 1000, 0 for "
+         "unpaced)"},
+        {"DEMO_FPS", "1001",
+         "DEMO_FPS: bad value '1001' (accepted: a whole number of hertz up to 1000, 0 for "
+         "unpaced)"},
+        {"DEMO_FPS", "2147483647",
+         "DEMO_FPS: bad value '2147483647' (accepted: a whole number of hertz up to 1000, 0 "
+         "for unpaced)"},
         {"DEMO_FPS", "99999999999",
-         "DEMO_FPS: bad value '99999999999' (accepted: a whole number of hertz, 0 for unpaced)"},
+         "DEMO_FPS: bad value '99999999999' (accepted: a whole number of hertz up to 1000, 0 "
+         "for unpaced)"},
         {"DEMO_QUIT_AFTER", "-3",
          "DEMO_QUIT_AFTER: bad value '-3' (accepted: a number of seconds from 0 to "
          "1000000000)"},
@@ -202,6 +212,37 @@ TEST_F(SettingsTest, RefusedValuesGiveOneLineNamingTheVariableAndTheAcceptedValu
     for (const char* keys : badKeys) {
         set("DEMO_KEYS", keys);
         EXPECT_EQ(refusal(), "DEMO_KEYS: bad value '" + std::string(keys) + "' " + kKeysAccepted);
+    }
+}
+
+TEST_F(SettingsTest, ARefusedValueIsEchoedWithoutControlsAndCutShort) {
+    struct Echo {
+        std::string value;
+        std::string shown;
+    };
+    const Echo cases[] = {
+        {"a\nb", "a\\x0ab"},
+        {"\x1b[2J\x1b]0;title\x07", "\\x1b[2J\\x1b]0;title\\x07"},
+        {"tab\there", "tab\\x09here"},
+        {"del\x7f", "del\\x7f"},
+        // A C1 control (CSI) in UTF-8 and a stray byte are escaped; other characters stay.
+        {"\xc2\x9b"
+         "2J",
+         "\\xc2\\x9b2J"},
+        {"\xff\xc3", "\\xff\\xc3"},
+        {"gr\xc3\xbcn", "gr\xc3\xbcn"},
+        {"back\\slash", "back\\\\slash"},
+        {std::string(64, 'x'), std::string(64, 'x')},
+        {std::string(120 * 1024, 'x'), std::string(64, 'x') + "..."},
+        // The cut never splits a character: the two-byte one that would cross it is left out.
+        {std::string(63, 'x') + "\xc3\xbc" + "y", std::string(63, 'x') + "..."},
+    };
+    for (const Echo& echo : cases) {
+        set("DEMO_CARD", echo.value.c_str());
+        EXPECT_EQ(refusal(), "DEMO_CARD: unknown value '" + echo.shown +
+                                 "' (accepted: vbe, vga, vbe-no32, vbe-16, vbe-555, vbe-nolfb, "
+                                 "vbe-empty)")
+            << echo.shown;
     }
 }
 
