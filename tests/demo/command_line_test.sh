@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # ./demo --help and the refusals that come before any set-up: status 2 and exactly one line.
 set -u
-demo=$1
+source "$(dirname "$0")/demo_tree.sh"
+demo_tree "$1"
+demo=$tree/demo
 failures=0
 
 check() {
@@ -28,4 +30,18 @@ check 2 "demo: record needs a folder (see ./demo --help)" record
 check 2 "demo: record needs a folder (see ./demo --help)" record --card vga out
 check 2 "demo: --capture needs a value (see ./demo --help)" --capture --headless tessel0
 check 2 "demo: unknown argument 'tessel5' (see ./demo --help)" tessel5
+# An empty value is a missing one, joined or not.
+check 2 "demo: --card needs a value (see ./demo --help)" --card= tessel0
+check 2 "demo: --card needs a value (see ./demo --help)" --card "" tessel0
+check 2 "demo: --capture needs a value (see ./demo --help)" --capture= tessel0
+check 2 "demo: record needs a folder (see ./demo --help)" record ""
+# One command a run.
+check 2 "demo: more than one command: 'tessel0' and 'varnok' (see ./demo --help)" tessel0 varnok
+check 2 "demo: more than one command: 'tessel0' and 'tessel0' (see ./demo --help)" tessel0 tessel0
+check 2 "demo: more than one command: 'record' and 'tessel4' (see ./demo --help)" record out tessel4
+check 2 "demo: more than one command: 'build' and 'install' (see ./demo --help)" build install out
+# Arguments are echoed without their control characters and cut short.
+check 2 "demo: unknown flag '--x\\x1b[2J\\x0a' (see ./demo --help)" $'--x\e[2J\n'
+check 2 "demo: unknown argument '$(printf 'a%.0s' {1..64})...' (see ./demo --help)" \
+    "$(printf 'a%.0s' {1..5000})"
 exit $((failures > 0))
