@@ -1,25 +1,21 @@
 #include "image_loaders.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <memory>
+#include <string>
 #include <vector>
+
+#include "data_file.h"
 
 namespace intro {
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-File openPicture(const char* fileName) {
-    File file(std::fopen(fileName, "rb"));
+pc::DataFile openPicture(const char* fileName) {
+    std::string reason;
+    pc::DataFile file = pc::openDataFile(fileName, reason);
     if (!file) {
-        std::error_code error;
-        const std::filesystem::path folder = std::filesystem::current_path(error);
-        std::fprintf(stderr, "varnok: cannot open '%s' in %s\n", fileName, folder.string().c_str());
+        std::fprintf(stderr, "varnok: cannot open '%s' in %s: %s\n", fileName,
+                     pc::dataFolderShown().c_str(), reason.c_str());
     }
     return file;
 }
@@ -27,7 +23,7 @@ File openPicture(const char* fileName) {
 }  // namespace
 
 void loadPcxImage(const char* fileName, std::span<std::uint8_t> destination) {
-    const File file = openPicture(fileName);
+    const pc::DataFile file = openPicture(fileName);
     if (!file) {
         return;
     }
@@ -59,7 +55,7 @@ void loadPcxImage(const char* fileName, std::span<std::uint8_t> destination) {
 }
 
 void loadRawImage(const char* fileName, std::span<Pixel> destination) {
-    const File file = openPicture(fileName);
+    const pc::DataFile file = openPicture(fileName);
     if (!file) {
         return;
     }

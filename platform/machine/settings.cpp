@@ -10,6 +10,8 @@
 #include <string_view>
 #include <utility>
 
+#include "shown_text.h"
+
 namespace pc {
 namespace {
 
@@ -18,67 +20,16 @@ constexpr int kMaxWindowScale = 64;
 // Above the refresh of any monitor sold, and a frame of a millisecond is the finest step the
 // real clock's pacing can hold; beyond it a virtual run only grows frames that nobody can see.
 constexpr int kMaxFramesPerSecond = 1000;
-// A refused value is echoed cut to this many bytes, so that a huge one stays a readable line.
-constexpr std::size_t kShownValueBytes = 64;
 
 std::string_view variable(const char* name) {
     const char* value = std::getenv(name);
     return value ? std::string_view(value) : std::string_view();
 }
 
-// The length of the UTF-8 character that starts `text`, 0 when it is not one that a terminal
-// shows as it is (a malformed sequence, or a C1 control, which some terminals obey).
-std::size_t printableCharacterLength(std::string_view text) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    if (lead >= 0x20 && lead < 0x7f) {
-        return 1;
-    }
-    const std::size_t length = lead >= 0xc2 && lead < 0xe0   ? 2
-                               : lead >= 0xe0 && lead < 0xf0 ? 3
-                               : lead >= 0xf0 && lead < 0xf5 ? 4
-                                                             : 0;
-    if (length == 0 || text.size() < length) {
-        return 0;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xc0) != 0x80) {
-            return 0;
-        }
-    }
-    const bool c1Control = lead == 0xc2 && byte(1) < 0xa0;
-    return c1Control ? 0 : length;
-}
-
-// A value as an error line may show it: controls, malformed bytes and the backslash as escapes
-// (so that no newline or escape sequence reaches the terminal), cut at kShownValueBytes of the
-// value, never inside a character.
-std::string shownValue(std::string_view value) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string shown;
-    std::size_t at = 0;
-    while (at < value.size()) {
-        const auto byte = static_cast<unsigned char>(value[at]);
-        const std::size_t length = byte == '\\' ? 0 : printableCharacterLength(value.substr(at));
-        if (at + std::max<std::size_t>(length, 1) > kShownValueBytes) {
-            return shown + "...";
-        }
-        if (length > 0) {
-            shown.append(value.substr(at, length));
-            at += length;
-        } else {
-            shown += byte == '\\' ? std::string("\\\\")
-                                  : std::string{'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
-            ++at;
-        }
-    }
-    return shown;
-}
-
 // "unknown value" for a word not in a list, "bad value" for a malformed number or key list.
 std::string rejection(std::string_view name, std::string_view kind, std::string_view value,
                       std::string_view accepted) {
-    return std::string(name) + ": " + std::string(kind) + " value '" + shownValue(value) +
+    return std::string(name) + ": " + std::string(kind) + " value '" + shownText(value) +
            "' (accepted: " + std::string(accepted) + ")";
 }
 

@@ -121,8 +121,8 @@ TEST_F(LoaderTest, MissingFileIsNamedWithItsFolderAndLeavesThePictureAlone) {
     loadPcxImage("they.pcx", bytes);
     const std::string messages = testing::internal::GetCapturedStderr();
     EXPECT_EQ(messages, "varnok: cannot open 'dunmar.raw' in " + folder_.path().string() +
-                            "\nvarnok: cannot open 'they.pcx' in " + folder_.path().string() +
-                            "\n");
+                            ": No such file or directory\nvarnok: cannot open 'they.pcx' in " +
+                            folder_.path().string() + ": No such file or directory\n");
     EXPECT_THAT(pixels, ElementsAreArray(std::vector<Pixel>(4, 0)));
     EXPECT_THAT(bytes, ElementsAreArray(Bytes(4, U)));
 }

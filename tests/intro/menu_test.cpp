@@ -82,7 +82,8 @@ TEST(MissingPicturesTest, EachIsNamedAndTheShowGoesOn) {
     for (const char* file : {"dunmar.raw", "trippage.raw", "they.pcx", "are.pcx", "coming.pcx",
                              "brel.pcx", "oskit.pcx"}) {
         expected += "varnok: cannot open '" + std::string(file) + "' in " +
-                    std::filesystem::canonical(empty.path()).string() + "\n";
+                    std::filesystem::canonical(empty.path()).string() +
+                    ": No such file or directory\n";
     }
     EXPECT_EQ(run.err, expected);
 }
