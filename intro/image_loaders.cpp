@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "data_file.h"
+#include "platform/machine/data_file.h"
 
 namespace intro {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-#include "shown_text.h"
+#include "platform/machine/shown_text.h"
 
 namespace pc {
 namespace {

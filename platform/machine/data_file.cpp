@@ -1,13 +1,13 @@
 // The type of the file is checked before it is opened, since opening a FIFO for reading waits
 // for its writer. (The standard library cannot open without waiting and check afterwards; a
 // file swapped for a FIFO between the two steps is left to the one who swapped it.)
-#include "data_file.h"
+#include "platform/machine/data_file.h"
 
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
 
-#include "shown_text.h"
+#include "platform/machine/shown_text.h"
 
 namespace pc {
 namespace {

@@ -1,4 +1,4 @@
-#include "shown_text.h"
+#include "platform/machine/shown_text.h"
 
 #include <algorithm>
 
