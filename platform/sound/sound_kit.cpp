@@ -22,14 +22,15 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 #include <memory>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/machine/clock.h"
+#include "platform/machine/data_file.h"
 #include "platform/machine/dos.h"
 #include "platform/machine/machine.h"
 #include "platform/sound/private/module_player.h"
@@ -47,17 +48,14 @@ struct SoundModule {
 
 namespace {
 
-std::optional<std::vector<std::uint8_t>> readFile(const char* fileName) {
-    std::ifstream file(fileName, std::ios::binary);
-    if (!file) {
-        return std::nullopt;
-    }
-    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
-                                    std::istreambuf_iterator<char>()};
-    if (file.bad()) {
-        return std::nullopt;
-    }
-    return bytes;
+// XM modules run to a few megabytes: the limit keeps a huge file (or a sparse one) from being
+// read into memory whole.
+constexpr std::uintmax_t kMaxModuleBytes = std::uintmax_t{64} << 20;
+
+// The program runs on without music, as with no sound card; the one line says why.
+void reportNotLoaded(const char* fileName, const std::string& reason) {
+    std::fprintf(stderr, "cannot load '%s' in %s: %s; the music stays silent\n", fileName,
+                 dataFolderShown().c_str(), reason.c_str());
 }
 
 class SoundKit final : public TimeListener {
@@ -123,12 +121,16 @@ class SoundKit final : public TimeListener {
         if (fileName == nullptr) {
             return nullptr;
         }
-        const std::optional<std::vector<std::uint8_t>> bytes = readFile(fileName);
+        std::string reason;
+        const std::optional<std::vector<std::uint8_t>> bytes =
+            readDataFile(fileName, kMaxModuleBytes, reason);
         if (!bytes) {
+            reportNotLoaded(fileName, reason);
             return nullptr;
         }
         std::unique_ptr<ModulePlayer> player = ModulePlayer::fromBytes(*bytes);
         if (player == nullptr) {
+            reportNotLoaded(fileName, "Not a module that can be played");
             return nullptr;
         }
         modules_.push_back(std::make_unique<SoundModule>(SoundModule{std::move(player)}));

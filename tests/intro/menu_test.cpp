@@ -72,17 +72,18 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-TEST(MissingPicturesTest, EachIsNamedAndTheShowGoesOn) {
+TEST(MissingDataTest, EachFileIsNamedAndTheShowGoesOn) {
     const test_support::TempFolder empty;
     const test_support::ProgramRun run =
         runProgram("varnok", {{"DEMO_KEYS", "1,esc,esc,esc"}}, empty.path());
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, kMenu);
-    std::string expected;
+    const std::string folder = std::filesystem::canonical(empty.path()).string();
+    std::string expected = "cannot load 'mordune.xm' in " + folder +
+                           ": No such file or directory; the music stays silent\n";
     for (const char* file : {"dunmar.raw", "trippage.raw", "they.pcx", "are.pcx", "coming.pcx",
                              "brel.pcx", "oskit.pcx"}) {
-        expected += "varnok: cannot open '" + std::string(file) + "' in " +
-                    std::filesystem::canonical(empty.path()).string() +
+        expected += "varnok: cannot open '" + std::string(file) + "' in " + folder +
                     ": No such file or directory\n";
     }
     EXPECT_EQ(run.err, expected);
