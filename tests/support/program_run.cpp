@@ -1,6 +1,7 @@
 #include "program_run.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,9 +9,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <thread>
 #include <vector>
-
-#include "temp_folder.h"
 
 extern char** environ;
 
@@ -51,13 +51,12 @@ std::vector<std::string> programEnvironment(const std::map<std::string, std::str
 
 }  // namespace
 
-ProgramRun runProgram(const std::string& program,
-                      const std::map<std::string, std::string>& settings,
-                      const std::filesystem::path& folder) {
-    const TempFolder outputs;
+StartedProgram::StartedProgram(const std::string& program,
+                               const std::map<std::string, std::string>& settings,
+                               const std::filesystem::path& folder) {
     const std::string path = std::filesystem::absolute(binaryFolder() / program).string();
-    const std::string outPath = outputs.file("out").string();
-    const std::string errPath = outputs.file("err").string();
+    const std::string outPath = outputs_.file("out").string();
+    const std::string errPath = outputs_.file("err").string();
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -74,19 +73,48 @@ ProgramRun runProgram(const std::string& program,
     environmentPointers.push_back(nullptr);
     std::string programArgument = path;
     char* const arguments[] = {programArgument.data(), nullptr};
-
-    ProgramRun run;
-    pid_t child = 0;
-    if (posix_spawn(&child, path.c_str(), &actions, nullptr, arguments,
-                    environmentPointers.data()) == 0) {
-        int status = 0;
-        waitpid(child, &status, 0);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (posix_spawn(&child_, path.c_str(), &actions, nullptr, arguments,
+                    environmentPointers.data()) != 0) {
+        child_ = -1;
     }
     posix_spawn_file_actions_destroy(&actions);
-    run.out = readText(outPath);
-    run.err = readText(errPath);
+}
+
+StartedProgram::~StartedProgram() {
+    if (child_ > 0) {
+        kill(child_, SIGKILL);
+        waitpid(child_, nullptr, 0);
+    }
+}
+
+void StartedProgram::signal(int signal) const {
+    if (child_ > 0) {
+        kill(child_, signal);
+    }
+}
+
+ProgramRun StartedProgram::finish(std::chrono::seconds patience) {
+    ProgramRun run;
+    const auto end = std::chrono::steady_clock::now() + patience;
+    int status = 0;
+    pid_t ended = 0;
+    while (child_ > 0 && (ended = waitpid(child_, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (ended == child_) {
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        child_ = -1;
+    }
+    run.out = readText(outputs_.file("out"));
+    run.err = readText(outputs_.file("err"));
     return run;
+}
+
+ProgramRun runProgram(const std::string& program,
+                      const std::map<std::string, std::string>& settings,
+                      const std::filesystem::path& folder) {
+    return StartedProgram(program, settings, folder).finish();
 }
 
 }  // namespace test_support

@@ -2,9 +2,14 @@
 // clock, without sound, in a given folder, with scripted keys and card.
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
+
+#include "temp_folder.h"
 
 namespace test_support {
 
@@ -14,10 +19,29 @@ struct ProgramRun {
     std::string err;  // standard error
 };
 
-// Runs `program` from DEMO_BIN_DIR in `folder`. `settings` are DEMO_* variables added to (or
+// A program started from DEMO_BIN_DIR in `folder`. `settings` are DEMO_* variables added to (or
 // replacing) the defaults DEMO_DISPLAY=headless, DEMO_CLOCK=virtual, DEMO_AUDIO=none and,
 // against a run that never ends, DEMO_QUIT_AFTER=120. Other DEMO_* variables of the test's own
 // environment are left out. Standard input is /dev/null, so no key comes from a terminal.
+class StartedProgram {
+  public:
+    StartedProgram(const std::string& program, const std::map<std::string, std::string>& settings,
+                   const std::filesystem::path& folder = std::filesystem::current_path());
+    ~StartedProgram();  // kills the program if it still runs
+    StartedProgram(const StartedProgram&) = delete;
+    StartedProgram& operator=(const StartedProgram&) = delete;
+
+    void signal(int signal) const;
+    // Waits for the end. A program still running after `patience` (hung) is killed, and its
+    // status is then -1.
+    ProgramRun finish(std::chrono::seconds patience = std::chrono::seconds(120));
+
+  private:
+    TempFolder outputs_;
+    pid_t child_ = -1;
+};
+
+// Starts `program` as StartedProgram does and waits for its end.
 ProgramRun runProgram(const std::string& program,
                       const std::map<std::string, std::string>& settings,
                       const std::filesystem::path& folder = std::filesystem::current_path());
