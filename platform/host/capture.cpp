@@ -1,17 +1,31 @@
 // Capture: PNG frames, written for speed since a capture writes 70 of them a second of show, and
 // a RIFF/WAVE file whose header is brought up to date after every append, so that even a run
-// killed half-way leaves a valid file.
+// killed half-way leaves valid files: a frame is written under a temporary name and renamed
+// into place when complete, and the samples of an append are written before the header that
+// counts them (one write for both sizes).
+//
+// A folder that cannot be prepared is a failure at once; a write that fails later (a full disk)
+// is told in one line and ends the capture, keeping what was complete: the frames before it,
+// and audio.wav cut back to the samples its header counts.
 #include "platform/host/capture.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <limits>
+#include <regex>
+#include <system_error>
 #include <vector>
+
+#include "platform/machine/shown_text.h"
 
 namespace pc {
 namespace {
@@ -51,8 +65,17 @@ std::array<std::uint8_t, kHeaderBytes> waveHeader(int sampleRate, std::uint32_t 
 // object with a destructor. Fast settings: zlib's level 1 after the "up" filter, which makes
 // the smooth or repeating rows of a frame cheap to compress (about three times faster than no
 // filter at all, and a quarter of the size).
-bool writeRgbPng(std::FILE* file, int width, int height, const std::uint8_t* rgb) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+// libpng's own handlers print a line for every failure; the caller tells its own, once. The
+// system's reason (errno) is kept through libpng's clean-up.
+void onPngError(png_structp png, png_const_charp) {
+    *static_cast<int*>(png_get_error_ptr(png)) = errno;
+    png_longjmp(png, 1);
+}
+void onPngWarning(png_structp, png_const_charp) {}
+
+bool writeRgbPng(std::FILE* file, int width, int height, const std::uint8_t* rgb, int& error) {
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, onPngError, onPngWarning);
     if (!png) {
         return false;
     }
@@ -80,47 +103,118 @@ bool writeRgbPng(std::FILE* file, int width, int height, const std::uint8_t* rgb
     return true;
 }
 
+// The names a capture writes: its frames and their temporary names.
+bool isFrameFile(const std::string& name) {
+    static const std::regex kFrame(R"(\.?frame-[0-9]{6,}\.png(\.part)?)");
+    return std::regex_match(name, kFrame);
+}
+
+std::string systemMessage(int error) {
+    return std::generic_category().message(error);
+}
+
+// Writes all of `bytes` at `offset`; false with errno set when the file takes less.
+bool writeAllAt(int file, const std::uint8_t* bytes, std::size_t size, off_t offset) {
+    while (size > 0) {
+        const ssize_t wrote = pwrite(file, bytes, size, offset);
+        if (wrote < 0 && errno == EINTR) {
+            continue;
+        }
+        if (wrote <= 0) {
+            errno = wrote == 0 ? ENOSPC : errno;
+            return false;
+        }
+        bytes += wrote;
+        size -= static_cast<std::size_t>(wrote);
+        offset += wrote;
+    }
+    return true;
+}
+
 }  // namespace
 
 Capture::Capture(std::string folder, int sampleRate)
     : folder_(std::move(folder)), sampleRate_(sampleRate) {
-    std::error_code ignored;
-    std::filesystem::create_directories(folder_, ignored);
-    audio_ = std::fopen((std::filesystem::path(folder_) / "audio.wav").string().c_str(), "wb");
-    if (audio_) {
+    namespace fs = std::filesystem;
+    const fs::path folder_path(folder_);
+    std::error_code error;
+    fs::create_directories(folder_path, error);
+    if (!error && !fs::is_directory(folder_path, error) && !error) {
+        error = std::make_error_code(std::errc::not_a_directory);
+    }
+    // Frames of an earlier run would pass for this run's beyond its last frame.
+    for (fs::directory_iterator entry(folder_path, error), end; !error && entry != end;
+         entry.increment(error)) {
+        if (isFrameFile(entry->path().filename().string())) {
+            fs::remove(entry->path(), error);
+        }
+    }
+    const std::string audioPath = (folder_path / "audio.wav").string();
+    if (!error) {
+        audio_ = open(audioPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         const auto header = waveHeader(sampleRate_, 0);
-        std::fwrite(header.data(), 1, header.size(), audio_);
-        std::fflush(audio_);
+        if (audio_ < 0 || !writeAllAt(audio_, header.data(), header.size(), 0)) {
+            error = std::error_code(errno, std::generic_category());
+        }
+    }
+    if (error) {
+        fail("cannot write into '" + shownText(folder_, kShownPathBytes) + "': " + error.message());
     }
 }
 
 Capture::~Capture() {
-    if (audio_) {
-        std::fclose(audio_);
-    }
+    closeAudio();
+}
+
+bool Capture::failed() const {
+    return failed_.load();
+}
+
+std::string Capture::failure() const {
+    const std::lock_guard lock(mutex_);
+    return failure_;
 }
 
 void Capture::writeFrame(const Picture& screen) {
+    if (failed_.load()) {
+        return;
+    }
     char name[32];
     std::snprintf(name, sizeof name, "frame-%06d.png", frameNumber_++);
-    writePng((std::filesystem::path(folder_) / name).string(), screen);
+    const std::filesystem::path path = std::filesystem::path(folder_) / name;
+    const std::string partial =
+        (std::filesystem::path(folder_) / ("." + std::string(name) + ".part")).string();
+    if (!writePng(partial, screen) || std::rename(partial.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        std::remove(partial.c_str());
+        failWriting(name, error);
+    }
 }
 
 void Capture::write(const std::int16_t* interleaved, std::size_t frames) {
-    const std::lock_guard lock(audioMutex_);
-    if (!audio_ || frames == 0) {
+    const std::lock_guard lock(mutex_);
+    if (audio_ < 0 || frames == 0) {
         return;
     }
     const std::size_t samples = frames * kChannels;
+    std::vector<std::uint8_t> bytes(samples * kBytesPerSample);
     if constexpr (std::endian::native == std::endian::little) {
-        std::fwrite(interleaved, sizeof(std::int16_t), samples, audio_);
+        std::memcpy(bytes.data(), interleaved, bytes.size());
     } else {
-        std::vector<std::uint8_t> bytes(samples * kBytesPerSample);
         for (std::size_t i = 0; i < samples; ++i) {
             putLittleEndian(&bytes[i * kBytesPerSample], static_cast<std::uint16_t>(interleaved[i]),
                             kBytesPerSample);
         }
-        std::fwrite(bytes.data(), 1, bytes.size(), audio_);
+    }
+    const std::uint64_t heldBytes = audioFrames_ * kChannels * kBytesPerSample;
+    if (!writeAllAt(audio_, bytes.data(), bytes.size(),
+                    static_cast<off_t>(kHeaderBytes + heldBytes))) {
+        const int error = errno;
+        // What was written of this append is not counted: the file ends where its header says.
+        [[maybe_unused]] const int cut =
+            ftruncate(audio_, static_cast<off_t>(kHeaderBytes + heldBytes));
+        failWritingLocked("audio.wav", error);
+        return;
     }
     audioFrames_ += frames;
 
@@ -129,11 +223,50 @@ void Capture::write(const std::int16_t* interleaved, std::size_t frames) {
     const auto dataBytes = static_cast<std::uint32_t>(
         std::min<std::uint64_t>(audioFrames_ * kChannels * kBytesPerSample, kMaxData));
     const auto header = waveHeader(sampleRate_, dataBytes);
-    std::fseek(audio_, kRiffSizeOffset, SEEK_SET);
-    std::fwrite(&header[kRiffSizeOffset], 1, 4, audio_);
-    std::fseek(audio_, kDataSizeOffset, SEEK_SET);
-    std::fwrite(&header[kDataSizeOffset], 1, 4, audio_);
-    std::fseek(audio_, 0, SEEK_END);
+    if (!writeAllAt(audio_, &header[kRiffSizeOffset], kHeaderBytes - kRiffSizeOffset,
+                    kRiffSizeOffset)) {
+        failWritingLocked("audio.wav", errno);
+    }
+}
+
+void Capture::fail(const std::string& line) {
+    const std::lock_guard lock(mutex_);
+    failLocked(line);
+}
+
+void Capture::failWriting(const std::string& file, int error) {
+    const std::lock_guard lock(mutex_);
+    failWritingLocked(file, error);
+}
+
+void Capture::failWritingLocked(const std::string& file, int error) {
+    const std::string path = (std::filesystem::path(folder_) / file).string();
+    failLocked("cannot write '" + shownText(path, kShownPathBytes) + "': " + systemMessage(error) +
+               "; the capture stops here");
+}
+
+// The first failure ends the capture; what it had written stays as it was.
+void Capture::failLocked(const std::string& line) {
+    if (failed_.exchange(true)) {
+        return;
+    }
+    failure_ = "DEMO_CAPTURE: " + line;
+    std::fprintf(stderr, "%s\n", failure_.c_str());
+    closeAudioLocked();
+}
+
+void Capture::closeAudio() {
+    const std::lock_guard lock(mutex_);
+    closeAudioLocked();
+}
+
+// What the header counts is on the disk before the file is left.
+void Capture::closeAudioLocked() {
+    if (audio_ >= 0) {
+        fsync(audio_);
+        close(audio_);
+        audio_ = -1;
+    }
 }
 
 void Capture::extendAudioTo(std::int64_t frames) {
@@ -142,11 +275,11 @@ void Capture::extendAudioTo(std::int64_t frames) {
     for (;;) {
         std::uint64_t have = 0;
         {
-            const std::lock_guard lock(audioMutex_);
+            const std::lock_guard lock(mutex_);
             have = audioFrames_;
-        }
-        if (!audio_ || static_cast<std::int64_t>(have) >= frames) {
-            return;
+            if (audio_ < 0 || static_cast<std::int64_t>(have) >= frames) {
+                return;
+            }
         }
         write(silence.data(),
               std::min<std::size_t>(kChunkFrames, static_cast<std::size_t>(frames) - have));
@@ -168,10 +301,13 @@ bool writePng(const std::string& path, const Picture& picture) {
     if (!file) {
         return false;
     }
-    const bool written = writeRgbPng(file, picture.width, picture.height, rgb.data());
+    int error = 0;
+    const bool written = writeRgbPng(file, picture.width, picture.height, rgb.data(), error);
     const bool closed = std::fclose(file) == 0;
+    error = written ? errno : error;
     if (!written || !closed) {
         std::remove(path.c_str());
+        errno = error;
     }
     return written && closed;
 }

@@ -3,8 +3,8 @@
 // been heard (16-bit stereo).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
-#include <cstdio>
 #include <mutex>
 #include <string>
 
@@ -16,9 +16,12 @@ namespace pc {
 
 class Capture final : public FrameSink, public AudioSink {
   public:
-    // Creates the folder if needed. `sampleRate` is the rate of the audio fed to appendAudio.
+    // Creates the folder if needed and clears the frames of an earlier run from it; when that
+    // or starting audio.wav fails, the capture has failed from the start. Every failure is
+    // told on stderr in one line, the one failure() gives. `sampleRate` is the rate of the
+    // audio fed to write.
     Capture(std::string folder, int sampleRate);
-    ~Capture() override;  // finishes audio.wav (header sizes)
+    ~Capture() override;  // audio.wav synced to the disk
     Capture(const Capture&) = delete;
     Capture& operator=(const Capture&) = delete;
 
@@ -30,16 +33,30 @@ class Capture final : public FrameSink, public AudioSink {
 
     int sampleRate() const { return sampleRate_; }
 
+    // A write failed (or the folder could not be prepared): nothing more is written.
+    bool failed() const;
+    // One line naming the folder or file and the reason; empty while nothing failed.
+    std::string failure() const;
+
   private:
+    void fail(const std::string& line);
+    void failWriting(const std::string& file, int error);
+    void failWritingLocked(const std::string& file, int error);
+    void failLocked(const std::string& line);
+    void closeAudio();
+    void closeAudioLocked();
+
     std::string folder_;
     int sampleRate_;
     int frameNumber_ = 0;
-    std::FILE* audio_ = nullptr;
+    int audio_ = -1;  // audio.wav's file descriptor
     std::uint64_t audioFrames_ = 0;
-    std::mutex audioMutex_;  // the sound thread appends while the main thread writes frames
+    std::atomic<bool> failed_{false};
+    std::string failure_;
+    mutable std::mutex mutex_;  // the sound thread appends while the main thread writes frames
 };
 
-// Writes an RGB PNG of the picture; false on failure.
+// Writes an RGB PNG of the picture; false on failure, with errno telling why.
 bool writePng(const std::string& path, const Picture& picture);
 
 }  // namespace pc

@@ -1,5 +1,6 @@
 #include "platform/host/program_runner.h"
 
+#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@ namespace pc {
 namespace {
 
 constexpr int kCaptureSampleRate = 48000;
+constexpr int kCaptureFailedStatus = 1;
 
 }  // namespace
 
@@ -46,6 +48,10 @@ int runProgram(int (*programMain)()) {
         settings->captureFolder.empty()
             ? nullptr
             : std::make_unique<Capture>(settings->captureFolder, kCaptureSampleRate);
+    // A capture that cannot even start is refused like a bad setting, before the first frame.
+    if (capture && capture->failed()) {
+        return 2;
+    }
     const SoundConnectionScope sound({.startOutputs = [] { return SdlAudio::start(); },
                                       .heard = capture.get(),
                                       .heardSampleRate = kCaptureSampleRate,
@@ -60,7 +66,14 @@ int runProgram(int (*programMain)()) {
         capture->extendAudioTo(machine.clock().base().eventsBy(
             machine.clock().now(), Rate{static_cast<std::uint64_t>(kCaptureSampleRate)}));
     }
-    return status;
+    // Told to go from outside (SIGTERM, SIGHUP): the program has shut down as on Esc, and its
+    // caller learns what ended it, as from a program that signal had killed. Ctrl+C, the
+    // person's own quit, ends it as Esc would.
+    if (const int signal = Terminal::quitSignal(); signal != 0 && signal != SIGINT) {
+        return 128 + signal;
+    }
+    // The run went on after its capture failed, but what it was asked to keep is incomplete.
+    return status == 0 && capture && capture->failed() ? kCaptureFailedStatus : status;
 }
 
 }  // namespace pc

@@ -10,8 +10,10 @@
 namespace pc {
 
 // Reads the settings (a bad value prints one line and returns 2), builds the terminal, the host,
-// the capture, the sound kit's connection and the machine, runs `programMain` and shuts all of
-// it down (window closed, capture finished, terminal restored). Returns the program's status.
+// the capture (a folder it cannot write into prints one line and returns 2), the sound kit's
+// connection and the machine, runs `programMain` and shuts all of it down (window closed,
+// capture finished, terminal restored). Returns the program's status; 1 when it was 0 but the
+// capture failed on the way; 128 + the signal when SIGTERM or SIGHUP asked it to quit.
 int runProgram(int (*programMain)());
 
 // The SDL2 window when the settings ask for one and a display is available, else headless.

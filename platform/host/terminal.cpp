@@ -3,9 +3,20 @@
 // While the console reads, the terminal is in a raw mode of our own: no line editing, no echo,
 // reads that never wait (VMIN 0, VTIME 0), Enter as 13 as DOS gives it, but ISIG kept, so that
 // Ctrl+C still arrives as SIGINT. Whatever ends the process must put the saved mode back: the
-// destructor and restore(), atexit, a second Ctrl+C and the fatal signals. The signal side sees
-// only lock-free atomics and a termios copy written before `gRaw` is set, and calls only
-// async-signal-safe functions (tcsetattr, sigaction, raise, _exit).
+// destructor and restore(), atexit, a second quit signal and every signal whose default action
+// ends the process. The signal side sees only lock-free atomics and a termios copy written
+// before `gRaw` is set, and calls only async-signal-safe functions (tcsetattr, sigaction,
+// raise, _exit).
+//
+// Signals:
+//   SIGINT, SIGTERM, SIGHUP   a quit request (Ctrl+C from the person at the terminal, the others
+//                             from another process or a terminal that went away); the program
+//                             leaves through its own shutdown. A second one ends it at once.
+//   kEndingSignals            the terminal restored, then the action that was there before ours
+//                             (the default, or a sanitizer's)
+//   SIGXFSZ                   ignored: a file-size limit then fails the write, which the capture
+//                             reports, instead of killing the program with a core dump
+// A signal ignored when the program started (SIGHUP under nohup, say) stays ignored.
 #include "platform/host/terminal.h"
 
 #include <signal.h>
@@ -19,15 +30,16 @@
 namespace pc {
 namespace {
 
-constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTERM, SIGHUP};
-constexpr int kInterruptedStatus = 128 + SIGINT;
+constexpr int kQuitSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kEndingSignals[] = {SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGSEGV, SIGABRT,
+                                  SIGBUS,  SIGFPE,  SIGILL,  SIGTRAP, SIGSYS,  SIGXCPU};
 constexpr unsigned char kEscape = 27;
 
 std::atomic<bool> gInterruptRequested{false};
-std::atomic<int> gInterrupts{0};
+std::atomic<int> gQuitSignal{0};  // the first quit signal of this terminal's life
 std::atomic<bool> gRaw{false};
 termios gSaved{};
-struct sigaction gPreviousFatal[std::size(kFatalSignals)];
+struct sigaction gPreviousEnding[std::size(kEndingSignals)];
 
 void restoreSavedMode() {
     if (gRaw.exchange(false)) {
@@ -35,35 +47,48 @@ void restoreSavedMode() {
     }
 }
 
-void onInterrupt(int) {
-    if (gInterrupts.fetch_add(1) == 0) {
+void onQuitSignal(int signal) {
+    int none = 0;
+    if (gQuitSignal.compare_exchange_strong(none, signal)) {
         gInterruptRequested.store(true);
         return;
     }
     restoreSavedMode();
-    _exit(kInterruptedStatus);
+    _exit(128 + signal);
 }
 
 // Puts the terminal back, then lets the signal do what it would have done without us.
-void onFatal(int signal) {
+void onEndingSignal(int signal) {
     restoreSavedMode();
-    for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {
-        if (kFatalSignals[i] == signal) {
-            sigaction(signal, &gPreviousFatal[i], nullptr);
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+        if (kEndingSignals[i] == signal) {
+            sigaction(signal, &gPreviousEnding[i], nullptr);
         }
     }
     raise(signal);  // delivered when this handler returns
 }
 
-void installHandlers() {
-    struct sigaction action {};
-    sigemptyset(&action.sa_mask);
-    action.sa_handler = onInterrupt;
-    sigaction(SIGINT, &action, nullptr);
-    action.sa_handler = onFatal;
-    for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {
-        sigaction(kFatalSignals[i], &action, &gPreviousFatal[i]);
+// Installs `handler` for `signal` unless the signal was ignored; returns the previous action.
+struct sigaction handle(int signal, void (*handler)(int)) {
+    struct sigaction previous {};
+    sigaction(signal, nullptr, &previous);
+    if (previous.sa_handler != SIG_IGN) {
+        struct sigaction action {};
+        sigemptyset(&action.sa_mask);
+        action.sa_handler = handler;
+        sigaction(signal, &action, nullptr);
     }
+    return previous;
+}
+
+void installHandlers() {
+    for (const int signal : kQuitSignals) {
+        handle(signal, onQuitSignal);
+    }
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+        gPreviousEnding[i] = handle(kEndingSignals[i], onEndingSignal);
+    }
+    handle(SIGXFSZ, SIG_IGN);
     std::atexit(restoreSavedMode);
 }
 
@@ -74,7 +99,7 @@ bool byteWaiting(unsigned char& byte) {
 }  // namespace
 
 Terminal::Terminal() : interactive_(isatty(STDIN_FILENO) == 1) {
-    gInterrupts.store(0);
+    gQuitSignal.store(0);
     gInterruptRequested.store(false);
     static std::once_flag installed;
     std::call_once(installed, installHandlers);
@@ -157,6 +182,10 @@ void Terminal::restore() {
 
 std::atomic<bool>& Terminal::interruptRequested() {
     return gInterruptRequested;
+}
+
+int Terminal::quitSignal() {
+    return gQuitSignal.load();
 }
 
 }  // namespace pc

@@ -1,6 +1,7 @@
-// The terminal the program was started from, as the DOS console's keyboard. Raw mode is entered
-// only while the console reads and is restored on every exit path: normal exit, Ctrl+C, and the
-// fatal signals (SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTERM, SIGHUP).
+// The terminal the program was started from, as the DOS console's keyboard, and the signals that
+// end a program. Raw mode is entered only while the console reads and is restored on every exit
+// path: normal exit, a quit signal (SIGINT, SIGTERM, SIGHUP), and every signal whose default
+// action ends the process (SIGQUIT, SIGPIPE, SIGUSR1, SIGALRM, SIGSEGV, SIGABRT, ...).
 #pragma once
 
 #include <atomic>
@@ -27,8 +28,11 @@ class Terminal final : public KeySource {
     int readByte();
     void restore();
 
-    // Set by the first Ctrl+C (SIGINT); a second one ends the process at once, terminal restored.
+    // Set by the first quit signal (SIGINT, SIGTERM or SIGHUP); a second one ends the process at
+    // once with status 128 + its number, terminal restored.
     static std::atomic<bool>& interruptRequested();
+    // The first quit signal since the terminal was made, or 0.
+    static int quitSignal();
 
   private:
     int afterEscape();

@@ -2,6 +2,7 @@
 //   console   a DOS program of one call: reads a key without echo (int 21h 08h), prints it
 //   stubborn  reads the terminal and never looks at Ctrl+C, so that only a second one ends it
 //   abort     reads the terminal until an 'x' arrives, then aborts
+//   pipe      reads the terminal until an 'x' arrives, then writes into a pipe nobody reads
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,10 +21,19 @@ int readOneKey() {
     return 0;
 }
 
-[[noreturn]] void readUntil(int stopByte) {
+void writeIntoABrokenPipe() {
+    int ends[2];
+    if (pipe(ends) == 0) {
+        close(ends[0]);
+        [[maybe_unused]] const ssize_t wrote = write(ends[1], "x", 1);  // SIGPIPE
+    }
+}
+
+[[noreturn]] void readUntil(int stopByte, void (*then)()) {
     pc::Terminal terminal;
     while (true) {
         if (terminal.readByte() == stopByte) {
+            then();
             std::abort();
         }
         usleep(5000);
@@ -38,11 +48,14 @@ int main(int argc, char** argv) {
         return pc::runProgram(readOneKey);
     }
     if (std::strcmp(mode, "stubborn") == 0) {
-        readUntil(-2);  // never
+        readUntil(-2, std::abort);  // never
     }
     if (std::strcmp(mode, "abort") == 0) {
-        readUntil('x');
+        readUntil('x', std::abort);
     }
-    std::fprintf(stderr, "usage: terminal_probe console|stubborn|abort\n");
+    if (std::strcmp(mode, "pipe") == 0) {
+        readUntil('x', writeIntoABrokenPipe);
+    }
+    std::fprintf(stderr, "usage: terminal_probe console|stubborn|abort|pipe\n");
     return 2;
 }

@@ -1,5 +1,6 @@
 // The terminal a program was started from is left as it was found, however the program ends:
-// a Ctrl+C in the middle of a console read, a second Ctrl+C, a fatal signal. Each case runs the
+// a quit signal (Ctrl+C, SIGTERM, SIGHUP) in the middle of a console read, a second one, a
+// signal that kills it (Ctrl+\, a broken pipe, SIGUSR1, SIGALRM, a crash). Each case runs the
 // probe program on a pseudo-terminal of its own, as a shell would run it.
 #include <fcntl.h>
 #include <poll.h>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -116,11 +118,15 @@ struct Ending {
     const char* name;
     const char* probeMode;
     std::vector<std::string> typed;  // once the program reads; each string arrives at once
-    int signalSent;                  // then, if not 0
+    std::vector<int> signalsSent;    // then, one at a time
     bool exited;                     // else killed by a signal
     int statusOrSignal;
     const char* printed;  // by the program before it ended
 };
+
+void PrintTo(const Ending& ending, std::ostream* out) {
+    *out << ending.name;
+}
 
 class TerminalRestored : public testing::TestWithParam<Ending> {};
 
@@ -143,8 +149,9 @@ TEST_P(TerminalRestored, EchoAndLineEditingComeBack) {
         terminal.type(bytes);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    if (ending.signalSent != 0) {
-        terminal.sendSignal(ending.signalSent);
+    for (const int signal : ending.signalsSent) {
+        terminal.sendSignal(signal);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     const int status = terminal.exitStatus();
     ASSERT_NE(status, -1) << "the program did not end";
@@ -169,19 +176,26 @@ INSTANTIATE_TEST_SUITE_P(
     Endings, TerminalRestored,
     testing::Values(
         // The first Ctrl+C is a quit request: the console read gives Esc, the program ends well.
-        Ending{"CtrlCInAConsoleRead", "console", {"\x03"}, 0, true, 0, "key 27"},
+        Ending{"CtrlCInAConsoleRead", "console", {"\x03"}, {}, true, 0, "key 27"},
         // A program that does not listen is ended by the second one.
-        Ending{"SecondCtrlC", "stubborn", {"\x03", "\x03"}, 0, true, 128 + SIGINT, ""},
-        // A crash, or being told to go, still leaves the terminal usable, and ends as it would.
-        Ending{"Abort", "abort", {"x"}, 0, false, SIGABRT, ""},
-        Ending{"Terminate", "stubborn", {}, SIGTERM, false, SIGTERM, ""},
-        Ending{"HangUp", "stubborn", {}, SIGHUP, false, SIGHUP, ""},
+        Ending{"SecondCtrlC", "stubborn", {"\x03", "\x03"}, {}, true, 128 + SIGINT, ""},
+        // Told to go from outside: a quit request too, and the status says what asked.
+        Ending{"Terminate", "console", {}, {SIGTERM}, true, 128 + SIGTERM, "key 27"},
+        Ending{"HangUp", "console", {}, {SIGHUP}, true, 128 + SIGHUP, "key 27"},
+        Ending{"SecondTerminate", "stubborn", {}, {SIGTERM, SIGTERM}, true, 128 + SIGTERM, ""},
+        // A crash, or a signal that kills, still leaves the terminal usable, and ends as it
+        // would: Ctrl+\ typed, a write into a pipe nobody reads, signals nobody handles.
+        Ending{"Abort", "abort", {"x"}, {}, false, SIGABRT, ""},
+        Ending{"CtrlBackslash", "stubborn", {"\x1c"}, {}, false, SIGQUIT, ""},
+        Ending{"BrokenPipe", "pipe", {"x"}, {}, false, SIGPIPE, ""},
+        Ending{"UserSignal", "stubborn", {}, {SIGUSR1}, false, SIGUSR1, ""},
+        Ending{"Alarm", "stubborn", {}, {SIGALRM}, false, SIGALRM, ""},
         // Keys as DOS gives them: Enter is 13, Esc alone is Esc, and the escape sequences of
         // cursor and function keys are no key at all.
-        Ending{"Enter", "console", {"\r"}, 0, true, 0, "key 13"},
-        Ending{"Esc", "console", {"\x1b"}, 0, true, 0, "key 27"},
-        Ending{"CursorKey", "console", {"\x1b[A", "q"}, 0, true, 0, "key 113"},
-        Ending{"FunctionKeys", "console", {"\x1bOP", "\x1b[15~", "z"}, 0, true, 0, "key 122"}),
+        Ending{"Enter", "console", {"\r"}, {}, true, 0, "key 13"},
+        Ending{"Esc", "console", {"\x1b"}, {}, true, 0, "key 27"},
+        Ending{"CursorKey", "console", {"\x1b[A", "q"}, {}, true, 0, "key 113"},
+        Ending{"FunctionKeys", "console", {"\x1bOP", "\x1b[15~", "z"}, {}, true, 0, "key 122"}),
     [](const testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
 
 }  // namespace
