@@ -131,26 +131,34 @@ bool writeAllAt(int file, const std::uint8_t* bytes, std::size_t size, off_t off
     return true;
 }
 
-}  // namespace
-
-Capture::Capture(std::string folder, int sampleRate)
-    : folder_(std::move(folder)), sampleRate_(sampleRate) {
+// Makes the folder and clears the frames of an earlier run from it, which would otherwise pass
+// for this run's beyond its last frame.
+std::error_code prepareFolder(const std::filesystem::path& folder) {
     namespace fs = std::filesystem;
-    const fs::path folder_path(folder_);
     std::error_code error;
-    fs::create_directories(folder_path, error);
-    if (!error && !fs::is_directory(folder_path, error) && !error) {
-        error = std::make_error_code(std::errc::not_a_directory);
+    fs::create_directories(folder, error);
+    if (error) {
+        return error;
     }
-    // Frames of an earlier run would pass for this run's beyond its last frame.
-    for (fs::directory_iterator entry(folder_path, error), end; !error && entry != end;
+    if (!fs::is_directory(folder, error)) {
+        return error ? error : std::make_error_code(std::errc::not_a_directory);
+    }
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
          entry.increment(error)) {
         if (isFrameFile(entry->path().filename().string())) {
             fs::remove(entry->path(), error);
         }
     }
-    const std::string audioPath = (folder_path / "audio.wav").string();
+    return error;
+}
+
+}  // namespace
+
+Capture::Capture(std::string folder, int sampleRate)
+    : folder_(std::move(folder)), sampleRate_(sampleRate) {
+    std::error_code error = prepareFolder(folder_);
     if (!error) {
+        const std::string audioPath = (std::filesystem::path(folder_) / "audio.wav").string();
         audio_ = open(audioPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         const auto header = waveHeader(sampleRate_, 0);
         if (audio_ < 0 || !writeAllAt(audio_, header.data(), header.size(), 0)) {

@@ -103,7 +103,8 @@ ProgramRun StartedProgram::finish(std::chrono::seconds patience) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     if (ended == child_) {
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        run.killedBy = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + run.killedBy;
         child_ = -1;
     }
     run.out = readText(outputs_.file("out"));

@@ -14,9 +14,10 @@
 namespace test_support {
 
 struct ProgramRun {
-    int status = -1;  // the exit status; 128 + the signal if one ended it
-    std::string out;  // standard output
-    std::string err;  // standard error
+    int status = -1;   // the exit status; 128 + the signal if one ended it
+    int killedBy = 0;  // the signal that ended it, if one did (rather than the program itself)
+    std::string out;   // standard output
+    std::string err;   // standard error
 };
 
 // A program started from DEMO_BIN_DIR in `folder`. `settings` are DEMO_* variables added to (or

@@ -1,6 +1,7 @@
 #include "wav_file.h"
 
 #include <algorithm>
+#include <string>
 
 #include "file_bytes.h"
 
@@ -35,6 +36,31 @@ std::vector<std::int16_t> readWavSamples(const std::filesystem::path& path) {
         at += 8 + std::size_t{size} + (size & 1);
     }
     return {};
+}
+
+testing::AssertionResult isCapturedWave(const std::filesystem::path& path, bool exactly) {
+    const std::vector<std::uint8_t> bytes = readFileBytes(path);
+    if (bytes.size() < 44) {
+        return testing::AssertionFailure() << path << " holds " << bytes.size() << " bytes";
+    }
+    const auto text = [&](std::size_t at) {
+        return std::string(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                           bytes.begin() + static_cast<std::ptrdiff_t>(at + 4));
+    };
+    const std::uint32_t data = littleEndian(bytes, 40, 4);
+    const std::size_t held = bytes.size() - 44;
+    if (text(0) != "RIFF" || text(8) != "WAVE" || text(12) != "fmt " || text(36) != "data" ||
+        littleEndian(bytes, 16, 4) != 16 || littleEndian(bytes, 20, 2) != 1 ||
+        littleEndian(bytes, 22, 2) != 2 || littleEndian(bytes, 34, 2) != 16) {
+        return testing::AssertionFailure() << path << " is not a 16-bit stereo PCM WAV";
+    }
+    if (littleEndian(bytes, 4, 4) != data + 36 || data % 4 != 0 || data > held ||
+        (exactly && data != held)) {
+        return testing::AssertionFailure()
+               << path << ": RIFF size " << littleEndian(bytes, 4, 4) << ", data size " << data
+               << ", " << held << " bytes after the header";
+    }
+    return testing::AssertionSuccess();
 }
 
 }  // namespace test_support

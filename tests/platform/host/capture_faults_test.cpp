@@ -1,0 +1,225 @@
+// Capture under faults, through the real programs: a folder that cannot be written stops the
+// program before its first frame; a disk that fills up ends the capture with one line and keeps
+// what was complete; a program killed or told to go at any moment leaves only whole frames and
+// a valid audio.wav; a folder's frames of an earlier run do not pass for this run's.
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <thread>
+
+#include "captured_frames.h"
+#include "program_run.h"
+#include "temp_folder.h"
+#include "wav_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::framePath;
+using test_support::StartedProgram;
+using test_support::TempFolder;
+
+bool hasPartialFrames(const fs::path& folder) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() == ".part") {
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- A folder that cannot be written --------------------------------------------------------
+
+struct Unwritable {
+    const char* name;
+    std::string folder;  // under the test's temporary folder when relative
+    const char* reason;
+};
+
+void PrintTo(const Unwritable& unwritable, std::ostream* out) {
+    *out << unwritable.name;
+}
+
+class UnwritableFolder : public testing::TestWithParam<Unwritable> {};
+
+TEST_P(UnwritableFolder, StopsTheProgramBeforeItsFirstFrameWithOneLine) {
+    const TempFolder temp;
+    std::ofstream(temp.file("file")) << "not a folder";
+    const fs::path folder = temp.path() / GetParam().folder;
+    const test_support::ProgramRun run = test_support::runProgram(
+        "tessel0", {{"DEMO_CAPTURE", folder.string()}, {"DEMO_KEYS", "esc"}});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    const std::string shown =
+        folder.string().size() > 256 ? folder.string().substr(0, 256) + "..." : folder.string();
+    EXPECT_EQ(run.err,
+              "DEMO_CAPTURE: cannot write into '" + shown + "': " + GetParam().reason + "\n");
+    std::error_code noFolder;
+    EXPECT_FALSE(fs::exists(framePath(folder, 0), noFolder));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, UnwritableFolder,
+    testing::Values(Unwritable{"AFile", "file", "Not a directory"},
+                    Unwritable{"UnderAFile", "file/frames", "Not a directory"},
+                    Unwritable{"NameTooLong", std::string(300, 'n'), "File name too long"},
+                    Unwritable{"InProc", "/proc/frames", "No such file or directory"}),
+    [](const testing::TestParamInfo<Unwritable>& info) { return std::string(info.param.name); });
+
+// ---- Small, full and read-only filesystems ----------------------------------------------------
+
+// A tmpfs of its own, mounted in a mount namespace of the test's own, so that nothing of it
+// outlives the test. Only where the test may mount (root, or a user namespace that allows it).
+class SmallFilesystem : public testing::Test {
+  protected:
+    void mount(const std::string& options, unsigned long flags = 0) {
+        if (unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", disk_.path().c_str(), "tmpfs", flags, options.c_str()) != 0) {
+            GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(errno)
+                         << "): the file-size limit test injects the write failure instead";
+        }
+        mounted_ = true;
+    }
+    void TearDown() override {
+        if (mounted_) {
+            umount2(disk_.path().c_str(), MNT_DETACH);
+        }
+    }
+
+    TempFolder disk_;
+
+  private:
+    bool mounted_ = false;
+};
+
+TEST_F(SmallFilesystem, ReadOnlyStopsTheProgramBeforeItsFirstFrame) {
+    mount("size=1m", MS_RDONLY);
+    const test_support::ProgramRun run = test_support::runProgram(
+        "tessel0", {{"DEMO_CAPTURE", (disk_.path() / "frames").string()}, {"DEMO_KEYS", "esc"}});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "DEMO_CAPTURE: cannot write into '" + (disk_.path() / "frames").string() +
+                           "': Read-only file system\n");
+}
+
+// The line a capture gives when a write fails on the way, with the file it was writing.
+const char* const kWriteFailure =
+    R"(DEMO_CAPTURE: cannot write '.*/(frame-[0-9]{6}\.png|audio\.wav)': %s; the capture stops here
+)";
+
+void expectCaptureEndedCleanly(const test_support::ProgramRun& run, const fs::path& folder,
+                               const std::string& reason) {
+    EXPECT_EQ(run.status, 1) << run.err;
+    char pattern[256];
+    std::snprintf(pattern, sizeof pattern, kWriteFailure, reason.c_str());
+    EXPECT_THAT(run.err, testing::MatchesRegex(pattern));
+    EXPECT_TRUE(test_support::framesAreComplete(folder));
+    EXPECT_GT(test_support::frameCount(folder), 0);
+    EXPECT_FALSE(hasPartialFrames(folder));
+    EXPECT_TRUE(test_support::isCapturedWave(folder / "audio.wav", true));
+}
+
+TEST_F(SmallFilesystem, AFullDiskEndsTheCaptureWithOneLineAndKeepsWhatWasComplete) {
+    mount("size=1m");
+    const fs::path folder = disk_.path() / "frames";
+    const test_support::ProgramRun run = test_support::runProgram(
+        "tessel4", {{"DEMO_CAPTURE", folder.string()}, {"DEMO_QUIT_AFTER", "10"}});
+    expectCaptureEndedCleanly(run, folder, "No space left on device");
+}
+
+// Without a filesystem of its own, a file-size limit makes the write fail all the same.
+TEST(FileSizeLimit, EndsTheCaptureWithOneLineAndKeepsWhatWasComplete) {
+    const TempFolder temp;
+    const fs::path folder = temp.path() / "frames";
+    rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    rlimit limit = before;
+    limit.rlim_cur = 300 * 1024;  // a second and a half of audio
+    setrlimit(RLIMIT_FSIZE, &limit);
+    StartedProgram program("tessel4",
+                           {{"DEMO_CAPTURE", folder.string()}, {"DEMO_QUIT_AFTER", "5"}});
+    setrlimit(RLIMIT_FSIZE, &before);
+    expectCaptureEndedCleanly(program.finish(), folder, "File too large");
+}
+
+// ---- Frames of an earlier run ---------------------------------------------------------------
+
+TEST(EarlierRun, ItsFramesAreClearedAndOtherFilesKept) {
+    const TempFolder folder;
+    for (int frame = 0; frame < 500; ++frame) {
+        std::ofstream(framePath(folder.path(), frame)) << "an earlier run's";
+    }
+    std::ofstream(folder.file(".frame-000500.png.part")) << "cut";
+    std::ofstream(folder.file("notes.txt")) << "mine";
+    const test_support::ProgramRun run = test_support::runProgram(
+        "tessel0", {{"DEMO_CAPTURE", folder.path().string()}, {"DEMO_QUIT_AFTER", "1"}});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(test_support::framesAreComplete(folder.path()));
+    EXPECT_LT(test_support::frameCount(folder.path()), 500);
+    EXPECT_FALSE(hasPartialFrames(folder.path()));
+    EXPECT_TRUE(fs::exists(folder.file("notes.txt")));
+}
+
+// ---- Signals at any moment -------------------------------------------------------------------
+
+struct Ending {
+    int signal;
+    int atFrame;  // the signal is sent once this frame is there
+};
+
+void PrintTo(const Ending& ending, std::ostream* out) {
+    *out << strsignal(ending.signal) << " at frame " << ending.atFrame;
+}
+
+class SignalledCapture : public testing::TestWithParam<Ending> {};
+
+TEST_P(SignalledCapture, LeavesOnlyWholeFramesAndAValidAudioFile) {
+    const Ending& ending = GetParam();
+    const TempFolder folder;
+    StartedProgram program("tessel4", {{"DEMO_CAPTURE", folder.path().string()}});
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(framePath(folder.path(), ending.atFrame)) &&
+           std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    program.signal(ending.signal);
+    const test_support::ProgramRun run = program.finish(std::chrono::seconds(30));
+    EXPECT_EQ(run.status, 128 + ending.signal) << run.err;
+    EXPECT_TRUE(test_support::framesAreComplete(folder.path()));
+    EXPECT_GT(test_support::frameCount(folder.path()), ending.atFrame);
+    // Told to go, the program shuts down and finishes its files; killed, it may leave a
+    // temporary frame and samples the header has not counted yet.
+    const bool shutDown = ending.signal != SIGKILL;
+    EXPECT_TRUE(test_support::isCapturedWave(folder.file("audio.wav"), shutDown));
+    if (shutDown) {
+        EXPECT_EQ(run.killedBy, 0) << "it should shut down by itself";
+        EXPECT_FALSE(hasPartialFrames(folder.path()));
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, SignalledCapture,
+                         testing::Values(Ending{SIGTERM, 0}, Ending{SIGTERM, 40},
+                                         Ending{SIGTERM, 300}, Ending{SIGHUP, 0},
+                                         Ending{SIGHUP, 40}, Ending{SIGHUP, 300},
+                                         Ending{SIGKILL, 0}, Ending{SIGKILL, 40},
+                                         Ending{SIGKILL, 300}),
+                         [](const testing::TestParamInfo<Ending>& info) {
+                             return std::string(sigabbrev_np(info.param.signal)) + "AtFrame" +
+                                    std::to_string(info.param.atFrame);
+                         });
+
+}  // namespace
