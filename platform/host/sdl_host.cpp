@@ -30,6 +30,7 @@
 #include <utility>
 
 #include "platform/host/capture.h"
+#include "platform/host/x11_errors.h"
 
 namespace pc {
 namespace {
@@ -409,6 +410,11 @@ void SdlHost::pumpEvents(InputSink& input) {
         }
     }
     flushPendingKey(input);
+    // Destroyed by another client: as if closed, and never drawn into again.
+    if (windowLost()) {
+        failed_ = true;
+        input.quitRequested();
+    }
 }
 
 void SdlHost::keyDown(const SDL_KeyboardEvent& key, InputSink& input) {
@@ -492,6 +498,9 @@ std::unique_ptr<Host> makeWindowHost(const Settings& settings, std::string& fail
         failure = "video driver '" + driver + "' shows nothing";
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
+    }
+    if (driver == "x11") {
+        watchForLostWindows();
     }
     SDL_StartTextInput();
     return std::make_unique<SdlHost>(settings);

@@ -227,19 +227,33 @@ TEST_F(WindowTest, AProgramsVbeModeIsShownAt4By3AndItsKeysReadAtPort60h) {
     EXPECT_EQ(shownAt(poll, 0, 0).width, 0) << "the window is closed";
 }
 
-TEST_F(WindowTest, ClosingTheWindowAsksTheProgramToQuit) {
-    Machine machine(windowSettings(), makeHost(windowSettings()));
-    Registers vgaMode;
-    vgaMode.eax = 0x0013;
-    interrupt10(vgaMode);
-    std::memset(flatPointer(0xA0000, 320 * 200), 15, 320 * 200);  // white in the BIOS palette
-    std::uint8_t port60 = 0;
-    const Frame poll = [&] { port60 = inPort(0x60); };
-    ASSERT_EQ(shownAt(poll, 960, 720).width, 960);
-    EXPECT_FALSE(machine.quitRequested());
-    ASSERT_TRUE(display_->closeWindows());
-    EXPECT_TRUE(framesUntil(poll, [&] { return machine.quitRequested(); }));
-    EXPECT_EQ(inPort(0x60), 0x01) << "Esc, from now on";
+// Closed by its close button (a window manager's WM_DELETE_WINDOW), or destroyed by another
+// client, which Xlib's own error handler would have taken as the end of the process.
+TEST_F(WindowTest, ClosingOrDestroyingTheWindowAsksTheProgramToQuit) {
+    const std::pair<const char*, std::function<bool()>> endings[] = {
+        {"closed", [] { return display_->closeWindows(); }},
+        {"destroyed",
+         [] { return display_->xdotool("search --onlyvisible --name . windowclose"); }},
+    };
+    for (const auto& [how, end] : endings) {
+        SCOPED_TRACE(how);
+        Machine machine(windowSettings(), makeHost(windowSettings()));
+        Registers vgaMode;
+        vgaMode.eax = 0x0013;
+        interrupt10(vgaMode);
+        std::memset(flatPointer(0xA0000, 320 * 200), 15, 320 * 200);  // white in the BIOS palette
+        std::uint8_t port60 = 0;
+        const Frame poll = [&] { port60 = inPort(0x60); };
+        ASSERT_EQ(shownAt(poll, 960, 720).width, 960);
+        EXPECT_FALSE(machine.quitRequested());
+        ASSERT_TRUE(end());
+        EXPECT_TRUE(framesUntil(poll, [&] { return machine.quitRequested(); }));
+        EXPECT_EQ(inPort(0x60), 0x01) << "Esc, from now on";
+        Registers textMode;
+        textMode.eax = 0x0003;
+        interrupt10(textMode);
+        poll();  // closes what is left of the window
+    }
 }
 
 struct ShownSize {
