@@ -30,7 +30,7 @@
 #include <utility>
 
 #include "platform/host/capture.h"
-#include "platform/host/x11_errors.h"
+#include "platform/host/x11_desktop.h"
 
 namespace pc {
 namespace {
@@ -206,6 +206,7 @@ class SdlHost final : public Host {
     bool openWindow(Size display);
     void closeWindow();
     void updateCursor() const;
+    void applyFullscreen();
     Size windowSize(Size display) const;
     bool prepareTextures(Size place);
     void draw();
@@ -222,6 +223,7 @@ class SdlHost final : public Host {
     SDL_Texture* screen_ = nullptr;    // the decoded screen at its own size
     SDL_Texture* upscaled_ = nullptr;  // its integer enlargement (null: not supported)
     Size upscaledSize_;
+    SDL_Rect windowed_{};  // where a window made to cover the screen by hand was before
     Picture last_;
     std::uint8_t pendingScanCode_ = 0;         // a press waiting for the text it types
     std::bitset<SDL_NUM_SCANCODES> hostKeys_;  // held down for the host (Alt+Enter, F12)
@@ -243,7 +245,8 @@ Size SdlHost::windowSize(Size display) const {
 
 bool SdlHost::openWindow(Size display) {
     const Size size = windowSize(display);
-    const Uint32 flags = SDL_WINDOW_RESIZABLE | (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    // Hidden until it is fullscreen, if it is to be: no windowed flash first.
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | (fullscreen_ ? SDL_WINDOW_HIDDEN : 0);
     window_ = SDL_CreateWindow(windowTitle(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                size.width, size.height, flags);
     if (window_) {
@@ -255,8 +258,34 @@ bool SdlHost::openWindow(Size display) {
         failed_ = true;
         return false;
     }
+    if (fullscreen_) {
+        applyFullscreen();
+        SDL_ShowWindow(window_);
+    }
     updateCursor();
     return true;
+}
+
+// Through the window manager when there is one. Without, the window covers the screen by
+// itself (no border, the display's place and size), since SDL would wait for a manager's
+// answer at every switch.
+void SdlHost::applyFullscreen() {
+    if (windowManagerRuns(window_)) {
+        SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    } else if (fullscreen_) {
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+        SDL_Rect screen{};
+        SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &screen);
+        SDL_SetWindowBordered(window_, SDL_FALSE);
+        SDL_SetWindowPosition(window_, screen.x, screen.y);
+        SDL_SetWindowSize(window_, screen.w, screen.h);
+    } else {
+        SDL_SetWindowBordered(window_, SDL_TRUE);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+        SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    }
+    updateCursor();
 }
 
 // A screen of the show has no mouse pointer; a window among others keeps it.
@@ -424,8 +453,7 @@ void SdlHost::keyDown(const SDL_KeyboardEvent& key, InputSink& input) {
         hostKeys_.set(scancode);
         if (window_ && key.repeat == 0) {
             fullscreen_ = !fullscreen_;
-            SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-            updateCursor();
+            applyFullscreen();
         }
         return;
     }

@@ -336,6 +336,28 @@ TEST_F(WindowTest, AWindowOfAnotherShapeShowsThePictureCentredAt4By3) {
     }
 }
 
+// No window manager here: the host makes the window cover the screen by itself, the picture at
+// 4:3 in the middle of the 1280 x 1024 desktop.
+TEST_F(WindowTest, AltEnterCoversTheScreenAndGivesItBack) {
+    const std::unique_ptr<Host> host = makeHost(windowSettings());
+    const Frame frame = presenting(*host, cellPattern(320, 200));
+    ASSERT_EQ(shownAt(frame, 960, 720).width, 960);
+    ASSERT_TRUE(display_->xdotool("mousemove 640 512 key alt+Return"));
+    const Bounds full = shownAt(frame, 1280, 960);
+    EXPECT_EQ(full.x, 0);
+    EXPECT_EQ(full.y, 32);
+    EXPECT_EQ(full.width, 1280);
+    ASSERT_TRUE(display_->xdotool("mousemove 640 512 key alt+Return"));
+    EXPECT_EQ(shownAt(frame, 960, 720).width, 960);
+}
+
+TEST_F(WindowTest, DemoFullscreenStartsCoveringTheScreen) {
+    Settings settings = windowSettings();
+    settings.fullscreen = true;
+    const std::unique_ptr<Host> host = makeHost(settings);
+    EXPECT_EQ(shownAt(presenting(*host, cellPattern(320, 200)), 1280, 960).width, 1280);
+}
+
 struct Typing {
     const char* keys;  // as xdotool names them
     std::vector<KeyEvent> received;
@@ -364,8 +386,8 @@ TEST_F(WindowTest, KeysTypedIntoTheWindowArriveAsXtScanCodesAndCharacters) {
           {0x10, false, 0},
           {0x3B, true, 0},
           {0x3B, false, 0}}},
-        // Alt+Enter is the host's (fullscreen; which needs a window manager to grant it, so the
-        // picture is not looked at here). Alt itself reaches the program, as it did on DOS.
+        // Alt+Enter is the host's (fullscreen, tested above). Alt itself reaches the program, as
+        // it did on DOS.
         {"alt+Return Return",
          {{0x38, true, 0}, {0x38, false, 0}, {0x1C, true, 13}, {0x1C, false, 0}}},
     };

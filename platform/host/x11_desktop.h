@@ -1,0 +1,29 @@
+// What the window host asks of X11 itself, beside SDL. Where this build has no Xlib, or SDL's
+// video is not on X11, these do nothing and answer as if all were well.
+//
+// Lost windows: the X server complains about a window that another client destroyed (xdotool
+// windowclose, a window manager's "kill"). Xlib's own handler prints that and exits the process,
+// skipping the program's shutdown; ours only remembers that the window is gone, which the
+// window host then takes as the window closed: a quit request.
+//
+// The window manager: SDL's fullscreen asks it for the change and waits about 100 ms for an
+// answer, which without one never comes; the host then makes the window cover the screen
+// itself.
+#pragma once
+
+struct SDL_Window;
+
+namespace pc {
+
+// Takes over X's error handling from SDL's (which passes errors on to Xlib's). Call after SDL's
+// video has started on its X11 driver.
+void watchForLostWindows();
+
+// Whether an error said, since the last call, that a window or its drawing area is gone.
+bool windowLost();
+
+// Whether a window manager (one that announces itself, as every current one does) looks after
+// the window's screen.
+bool windowManagerRuns(SDL_Window* window);
+
+}  // namespace pc
