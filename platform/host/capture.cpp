@@ -61,10 +61,6 @@ std::array<std::uint8_t, kHeaderBytes> waveHeader(int sampleRate, std::uint32_t 
     return header;
 }
 
-// libpng reports a failure by a long jump back into this function, which therefore holds no
-// object with a destructor. Fast settings: zlib's level 1 after the "up" filter, which makes
-// the smooth or repeating rows of a frame cheap to compress (about three times faster than no
-// filter at all, and a quarter of the size).
 // libpng's own handlers print a line for every failure; the caller tells its own, once. The
 // system's reason (errno) is kept through libpng's clean-up.
 void onPngError(png_structp png, png_const_charp) {
@@ -73,6 +69,10 @@ void onPngError(png_structp png, png_const_charp) {
 }
 void onPngWarning(png_structp, png_const_charp) {}
 
+// libpng reports a failure by a long jump back into this function, which therefore holds no
+// object with a destructor. Fast settings: zlib's level 1 after the "up" filter, which makes
+// the smooth or repeating rows of a frame cheap to compress (about three times faster than no
+// filter at all, and a quarter of the size).
 bool writeRgbPng(std::FILE* file, int width, int height, const std::uint8_t* rgb, int& error) {
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, onPngError, onPngWarning);

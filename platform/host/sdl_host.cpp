@@ -299,7 +299,7 @@ void SdlHost::closeWindow() {
         SDL_DestroyRenderer(renderer_);
     }
     if (window_) {
-        SDL_DestroyWindow(window_);
+        destroyWindow(window_);
     }
     renderer_ = nullptr;
     window_ = nullptr;
@@ -440,7 +440,7 @@ void SdlHost::pumpEvents(InputSink& input) {
     }
     flushPendingKey(input);
     // Destroyed by another client: as if closed, and never drawn into again.
-    if (windowLost()) {
+    if (window_ && windowLost(window_)) {
         failed_ = true;
         input.quitRequested();
     }

@@ -3,49 +3,44 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
-#include <atomic>
-
 #if DEMO_HAS_X11
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+
+#include <atomic>
+#include <optional>
 #endif
 
 namespace pc {
-namespace {
-
-std::atomic<bool> gWindowLost{false};
 
 #if DEMO_HAS_X11
+namespace {
+
+// The X id of the last window an error named as gone: one of an earlier window host does not
+// count against the window of a new one.
+std::atomic<XID> gLostWindow{None};
+
 // Errors about other resources are dropped as well: each names one failed request, after which
 // the window host carries on (at worst without its window), which beats Xlib's exit.
 int onXError(Display*, XErrorEvent* error) {
     if (error->error_code == BadWindow || error->error_code == BadDrawable) {
-        gWindowLost.store(true);
+        gLostWindow.store(error->resourceid);
     }
     return 0;
 }
-#endif
 
-}  // namespace
-
-void watchForLostWindows() {
-#if DEMO_HAS_X11
-    XSetErrorHandler(onXError);
-#endif
-}
-
-bool windowLost() {
-    return gWindowLost.exchange(false);
-}
-
-bool windowManagerRuns(SDL_Window* window) {
-#if DEMO_HAS_X11
+// The X display and window behind an SDL window, when it is an X11 one.
+std::optional<SDL_SysWMinfo> x11Info(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
-        return true;
+        return std::nullopt;
     }
-    Display* display = info.info.x11.display;
+    return info;
+}
+
+// The window manager announces itself by a window of its own named on the root window.
+bool windowManagerAnnounced(Display* display) {
     const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
     if (check == None) {
         return false;
@@ -63,10 +58,48 @@ bool windowManagerRuns(SDL_Window* window) {
         XFree(value);
     }
     return announced;
-#else
-    (void)window;
-    return true;
-#endif
 }
+
+}  // namespace
+
+void watchForLostWindows() {
+    XSetErrorHandler(onXError);
+}
+
+bool windowLost(SDL_Window* window) {
+    const std::optional<SDL_SysWMinfo> info = x11Info(window);
+    return info && gLostWindow.load() == info->info.x11.window;
+}
+
+void destroyWindow(SDL_Window* window) {
+    const std::optional<SDL_SysWMinfo> info = x11Info(window);
+    SDL_DestroyWindow(window);
+    if (info) {
+        XSync(info->info.x11.display, False);
+    }
+}
+
+bool windowManagerRuns(SDL_Window* window) {
+    const std::optional<SDL_SysWMinfo> info = x11Info(window);
+    return !info || windowManagerAnnounced(info->info.x11.display);
+}
+
+#else
+
+void watchForLostWindows() {}
+
+bool windowLost(SDL_Window*) {
+    return false;
+}
+
+void destroyWindow(SDL_Window* window) {
+    SDL_DestroyWindow(window);
+}
+
+bool windowManagerRuns(SDL_Window*) {
+    return true;
+}
+
+#endif
 
 }  // namespace pc

@@ -19,8 +19,13 @@ namespace pc {
 // video has started on its X11 driver.
 void watchForLostWindows();
 
-// Whether an error said, since the last call, that a window or its drawing area is gone.
-bool windowLost();
+// Whether an error has said that this window is gone.
+bool windowLost(SDL_Window* window);
+
+// SDL_DestroyWindow, and the X server's answers to it read at once: when SDL's video stops, it
+// gives X's errors back to Xlib, whose handler would exit on the error about destroying a
+// window that was already gone.
+void destroyWindow(SDL_Window* window);
 
 // Whether a window manager (one that announces itself, as every current one does) looks after
 // the window's screen.
