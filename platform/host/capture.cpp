@@ -33,7 +33,6 @@ namespace {
 constexpr int kChannels = 2;
 constexpr int kBytesPerSample = 2;
 constexpr long kRiffSizeOffset = 4;
-constexpr long kDataSizeOffset = 40;
 constexpr std::uint32_t kHeaderBytes = 44;
 
 void putLittleEndian(std::uint8_t* out, std::uint32_t value, int bytes) {
