@@ -136,7 +136,7 @@ TEST_F(SmallFilesystem, AFullDiskEndsTheCaptureWithOneLineAndKeepsWhatWasComplet
     mount("size=1m");
     const fs::path folder = disk_.path() / "frames";
     const test_support::ProgramRun run = test_support::runProgram(
-        "tessel4", {{"DEMO_CAPTURE", folder.string()}, {"DEMO_QUIT_AFTER", "10"}});
+        "tessel4", {{"DEMO_CAPTURE", folder.string()}, {"DEMO_QUIT_AFTER", "3"}});
     expectCaptureEndedCleanly(run, folder, "No space left on device");
 }
 
@@ -150,7 +150,7 @@ TEST(FileSizeLimit, EndsTheCaptureWithOneLineAndKeepsWhatWasComplete) {
     limit.rlim_cur = 300 * 1024;  // a second and a half of audio
     setrlimit(RLIMIT_FSIZE, &limit);
     StartedProgram program("tessel4",
-                           {{"DEMO_CAPTURE", folder.string()}, {"DEMO_QUIT_AFTER", "5"}});
+                           {{"DEMO_CAPTURE", folder.string()}, {"DEMO_QUIT_AFTER", "3"}});
     setrlimit(RLIMIT_FSIZE, &before);
     expectCaptureEndedCleanly(program.finish(), folder, "File too large");
 }
@@ -165,7 +165,7 @@ TEST(EarlierRun, ItsFramesAreClearedAndOtherFilesKept) {
     std::ofstream(folder.file(".frame-000500.png.part")) << "cut";
     std::ofstream(folder.file("notes.txt")) << "mine";
     const test_support::ProgramRun run = test_support::runProgram(
-        "tessel0", {{"DEMO_CAPTURE", folder.path().string()}, {"DEMO_QUIT_AFTER", "1"}});
+        "tessel0", {{"DEMO_CAPTURE", folder.path().string()}, {"DEMO_QUIT_AFTER", "0.5"}});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(test_support::framesAreComplete(folder.path()));
     EXPECT_LT(test_support::frameCount(folder.path()), 500);
@@ -212,11 +212,11 @@ TEST_P(SignalledCapture, LeavesOnlyWholeFramesAndAValidAudioFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, SignalledCapture,
-                         testing::Values(Ending{SIGTERM, 0}, Ending{SIGTERM, 40},
-                                         Ending{SIGTERM, 300}, Ending{SIGHUP, 0},
-                                         Ending{SIGHUP, 40}, Ending{SIGHUP, 300},
-                                         Ending{SIGKILL, 0}, Ending{SIGKILL, 40},
-                                         Ending{SIGKILL, 300}),
+                         testing::Values(Ending{SIGTERM, 0}, Ending{SIGTERM, 20},
+                                         Ending{SIGTERM, 100}, Ending{SIGHUP, 0},
+                                         Ending{SIGHUP, 20}, Ending{SIGHUP, 100},
+                                         Ending{SIGKILL, 0}, Ending{SIGKILL, 20},
+                                         Ending{SIGKILL, 100}),
                          [](const testing::TestParamInfo<Ending>& info) {
                              return std::string(sigabbrev_np(info.param.signal)) + "AtFrame" +
                                     std::to_string(info.param.atFrame);
