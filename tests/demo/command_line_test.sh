@@ -40,6 +40,7 @@ check 2 "demo: more than one command: 'tessel0' and 'varnok' (see ./demo --help)
 check 2 "demo: more than one command: 'tessel0' and 'tessel0' (see ./demo --help)" tessel0 tessel0
 check 2 "demo: more than one command: 'record' and 'tessel4' (see ./demo --help)" record out tessel4
 check 2 "demo: more than one command: 'build' and 'install' (see ./demo --help)" build install out
+check 2 "demo: more than one command: 'tessel0' and 'web build' (see ./demo --help)" tessel0 web build
 # Arguments are echoed without their control characters and cut short.
 check 2 "demo: unknown flag '--x\\x1b[2J\\x0a' (see ./demo --help)" $'--x\e[2J\n'
 check 2 "demo: unknown argument '$(printf 'a%.0s' {1..64})...' (see ./demo --help)" \
