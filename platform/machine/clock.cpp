@@ -58,6 +58,14 @@ void Clock::endFrame() {
     advanceTo((now() / frame + 1) * frame);
 }
 
+std::int64_t Clock::scheduleStart(std::int64_t time) const {
+    if (isVirtual() || !paced_) {
+        return time;
+    }
+    const std::int64_t frame = base_.unitsPerFrame();
+    return time / frame * frame + frame / 2;
+}
+
 std::int64_t Clock::nextTimerTick() {
     const std::int64_t ticks = base_.eventsBy(now(), kTimerRate);
     return base_.timeOf(ticks + 1, kTimerRate);

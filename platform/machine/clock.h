@@ -55,6 +55,12 @@ class Clock {
     void addListener(TimeListener* listener);
     void removeListener(TimeListener* listener);
 
+    // Where a steady schedule begun at `time` starts (the sound kit's ticks): on the virtual clock
+    // `time` itself, a frame end, so that at equal rates tick n falls on frame n's end; on the
+    // paced real clock the middle of the frame slot `time` lies in, half a frame from the frame
+    // ends the program wakes at, so that the host's wake-up delays below half a frame still leave
+    // one tick to each frame. Unpaced, `time` itself.
+    std::int64_t scheduleStart(std::int64_t time) const;
     // The first timer tick after now (tick 0 at the machine's start).
     std::int64_t nextTimerTick();
     // Real clock: the host's steady time of a platform time, for threads that wait for one.

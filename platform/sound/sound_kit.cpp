@@ -197,7 +197,8 @@ class SoundKit final : public TimeListener {
         }
         removeTicks();
         callbacks_ = callbacks;
-        const TickSchedule schedule{clock_.base(), rateMillihertz, clock_.now()};
+        const TickSchedule schedule{clock_.base(), rateMillihertz,
+                                    clock_.scheduleStart(clock_.now())};
         if (clock_.isVirtual()) {
             virtualTicks_ = schedule;
             ticksDone_ = 0;

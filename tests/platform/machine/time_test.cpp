@@ -148,5 +148,35 @@ TEST(RealClock, CounterAndTimeOnlyMoveForward) {
     EXPECT_GT(clock.timeStampCounter(), first);
 }
 
+// The sound kit's ticks start where the clock says: on the paced real clock half a frame from
+// the frame ends, so that at 70 Hz every tick stays that far from the wake-ups it is counted at;
+// on the virtual clock, and unpaced, where they were installed.
+TEST(RealClock, SchedulesStartHalfAFrameFromTheFrameEnds) {
+    const Clock paced(ClockKind::real, 70, 1);
+    const std::int64_t frame = paced.base().unitsPerFrame();
+    struct Case {
+        std::int64_t time;
+        std::int64_t start;
+    };
+    const Case cases[] = {
+        {0, frame / 2},
+        {1, frame / 2},
+        {frame / 2, frame / 2},
+        {frame - 1, frame / 2},
+        {frame, frame + frame / 2},
+        {1000 * frame + 7, 1000 * frame + frame / 2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(paced.scheduleStart(c.time), c.start) << c.time;
+    }
+    const std::int64_t start = paced.scheduleStart(5 * frame + 3);
+    for (std::int64_t n = 1; n <= 100'000; ++n) {
+        ASSERT_EQ((start + paced.base().timeOf(n, Rate{70000, 1000})) % frame, frame / 2) << n;
+    }
+    for (const Clock& unmoved : {Clock(ClockKind::real, 0, 1), Clock(ClockKind::virtual_, 70, 1)}) {
+        EXPECT_EQ(unmoved.scheduleStart(frame + 7), frame + 7);
+    }
+}
+
 }  // namespace
 }  // namespace pc
