@@ -131,41 +131,48 @@ bool writeAllAt(int file, const std::uint8_t* bytes, std::size_t size, off_t off
 }
 
 // Makes the folder and clears the frames of an earlier run from it, which would otherwise pass
-// for this run's beyond its last frame.
-std::error_code prepareFolder(const std::filesystem::path& folder) {
+// for this run's beyond its last frame: why it cannot, or nothing when it is ready.
+std::string prepareFolder(const std::filesystem::path& folder) {
     namespace fs = std::filesystem;
     std::error_code error;
     fs::create_directories(folder, error);
     if (error) {
-        return error;
+        return error.message();
     }
     if (!fs::is_directory(folder, error)) {
-        return error ? error : std::make_error_code(std::errc::not_a_directory);
+        return error ? error.message() : systemMessage(ENOTDIR);
     }
     for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
          entry.increment(error)) {
-        if (isFrameFile(entry->path().filename().string())) {
-            fs::remove(entry->path(), error);
+        const std::string name = entry->path().filename().string();
+        if (!isFrameFile(name)) {
+            continue;
+        }
+        // A code of its own: the next increment would clear `error`.
+        std::error_code removal;
+        fs::remove(entry->path(), removal);
+        if (removal) {
+            return "'" + name + "' of an earlier run cannot be removed (" + removal.message() + ")";
         }
     }
-    return error;
+    return error ? error.message() : std::string();
 }
 
 }  // namespace
 
 Capture::Capture(std::string folder, int sampleRate)
     : folder_(std::move(folder)), sampleRate_(sampleRate) {
-    std::error_code error = prepareFolder(folder_);
-    if (!error) {
+    std::string problem = prepareFolder(folder_);
+    if (problem.empty()) {
         const std::string audioPath = (std::filesystem::path(folder_) / "audio.wav").string();
         audio_ = open(audioPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         const auto header = waveHeader(sampleRate_, 0);
         if (audio_ < 0 || !writeAllAt(audio_, header.data(), header.size(), 0)) {
-            error = std::error_code(errno, std::generic_category());
+            problem = systemMessage(errno);
         }
     }
-    if (error) {
-        fail("cannot write into '" + shownText(folder_, kShownPathBytes) + "': " + error.message());
+    if (!problem.empty()) {
+        fail("cannot write into '" + shownText(folder_, kShownPathBytes) + "': " + problem);
     }
 }
 

@@ -58,6 +58,8 @@ class UnwritableFolder : public testing::TestWithParam<Unwritable> {};
 TEST_P(UnwritableFolder, StopsTheProgramBeforeItsFirstFrameWithOneLine) {
     const TempFolder temp;
     std::ofstream(temp.file("file")) << "not a folder";
+    // A name of an earlier run's frame held by something that cannot be removed.
+    fs::create_directories(temp.path() / "held" / "frame-000007.png" / "inside");
     const fs::path folder = temp.path() / GetParam().folder;
     const test_support::ProgramRun run = test_support::runProgram(
         "tessel0", {{"DEMO_CAPTURE", folder.string()}, {"DEMO_KEYS", "esc"}});
@@ -76,7 +78,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Unwritable{"AFile", "file", "Not a directory"},
                     Unwritable{"UnderAFile", "file/frames", "Not a directory"},
                     Unwritable{"NameTooLong", std::string(300, 'n'), "File name too long"},
-                    Unwritable{"InProc", "/proc/frames", "No such file or directory"}),
+                    Unwritable{"InProc", "/proc/frames", "No such file or directory"},
+                    Unwritable{"AnEarlierFrameHeld", "held",
+                               "'frame-000007.png' of an earlier run cannot be removed "
+                               "(Directory not empty)"}),
     [](const testing::TestParamInfo<Unwritable>& info) { return std::string(info.param.name); });
 
 // ---- Small, full and read-only filesystems ----------------------------------------------------
