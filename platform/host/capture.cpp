@@ -1,8 +1,8 @@
 // Capture: PNG frames, written for speed since a capture writes 70 of them a second of show, and
 // a RIFF/WAVE file whose header is brought up to date after every append, so that even a run
-// killed half-way leaves valid files: a frame is written under a temporary name and renamed
-// into place when complete, and the samples of an append are written before the header that
-// counts them (one write for both sizes).
+// killed half-way leaves valid files: a frame, and audio.wav's first header, are written under
+// a temporary name and renamed into place when complete, and the samples of an append are
+// written before the header that counts them (one write for both sizes).
 //
 // A folder that cannot be prepared is a failure at once; a write that fails later (a full disk)
 // is told in one line and ends the capture, keeping what was complete: the frames before it,
@@ -164,11 +164,16 @@ Capture::Capture(std::string folder, int sampleRate)
     : folder_(std::move(folder)), sampleRate_(sampleRate) {
     std::string problem = prepareFolder(folder_);
     if (problem.empty()) {
-        const std::string audioPath = (std::filesystem::path(folder_) / "audio.wav").string();
-        audio_ = open(audioPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        // Under its own name audio.wav is valid from the start: its first header is written
+        // under a temporary one.
+        const std::filesystem::path folder(folder_);
+        const std::string partial = (folder / ".audio.wav.part").string();
+        audio_ = open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         const auto header = waveHeader(sampleRate_, 0);
-        if (audio_ < 0 || !writeAllAt(audio_, header.data(), header.size(), 0)) {
+        if (audio_ < 0 || !writeAllAt(audio_, header.data(), header.size(), 0) ||
+            std::rename(partial.c_str(), (folder / "audio.wav").c_str()) != 0) {
             problem = systemMessage(errno);
+            std::remove(partial.c_str());
         }
     }
     if (!problem.empty()) {

@@ -145,6 +145,26 @@ TEST_F(SmallFilesystem, AFullDiskEndsTheCaptureWithOneLineAndKeepsWhatWasComplet
     expectCaptureEndedCleanly(run, folder, "No space left on device");
 }
 
+// Full from the start, audio.wav's first header cannot be written: what is left is no audio.wav
+// rather than an empty one.
+TEST_F(SmallFilesystem, FullFromTheStartStopsTheProgramBeforeItsFirstFrame) {
+    mount("size=64k");
+    {
+        std::ofstream filler(disk_.file("filler"), std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), block.size()) && filler.flush()) {
+        }
+    }
+    const fs::path folder = disk_.path() / "frames";
+    const test_support::ProgramRun run = test_support::runProgram(
+        "tessel0", {{"DEMO_CAPTURE", folder.string()}, {"DEMO_KEYS", "esc"}});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "DEMO_CAPTURE: cannot write into '" + folder.string() +
+                           "': No space left on device\n");
+    EXPECT_FALSE(fs::exists(folder / "audio.wav"));
+    EXPECT_FALSE(hasPartialFrames(folder));
+}
+
 // Without a filesystem of its own, a file-size limit makes the write fail all the same.
 TEST(FileSizeLimit, EndsTheCaptureWithOneLineAndKeepsWhatWasComplete) {
     const TempFolder temp;
