@@ -1,12 +1,14 @@
 #include "frame_render.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine_settings.h"
 #include "fast_inv_sqrt.h"
+#include "halo_lanes.h"
 #include "light.h"
-#include "nearest_int.h"
+#include "pixel_store.h"
 #include "scene_object.h"
 #include "shading.h"
 #include "world.h"
@@ -69,6 +71,7 @@ void listLights(World& w) {
             w.shadingLights[w.shadingLightCount++] = light;
         }
     }
+    fillHaloLanes(w);
 }
 
 // Front to back by depthKey; the search ends once the best hit is nearer than the next key.
@@ -94,15 +97,7 @@ int nearestHit(const World& w, float& nearestT) {
     return nearest;
 }
 
-void storeChannel(World& w, float channel) {
-    std::int32_t value = nearestInt(channel * 255.0f);
-    if (value > 255) {
-        value = 255;
-    }
-    w.output[w.outputIndex++] = static_cast<std::uint8_t>(value & 0xFF);
-}
-
-void renderPixel(World& w) {
+void renderPixel(World& w, bool nearestConversion) {
     w.pixelX = w.pixelX + w.pixelStepX;
     w.rayDir = w.rayDir + w.columnStep;
     w.rayLengthSquared = w.rowLengthSquared + w.pixelX * w.pixelX;
@@ -115,23 +110,24 @@ void renderPixel(World& w) {
     const int hit = nearestHit(w, t);
 
     Vec3 color = w.background;
-    const float unitDistance = t * w.rayLength;
+    std::array<float, kHaloLaneCount> strengths;
+    haloStrengths(w, hit >= 0, t * w.rayLength, strengths.data());
     for (int i = 0; i < w.haloLightCount; ++i) {
-        Light* light = w.haloLights[i];
-        light->updateHaloInterval();
-        const float strength = haloStrength(*light, hit >= 0, unitDistance);
-        if (strength > kHaloThreshold) {
-            color = color + light->color * strength;
+        if (strengths[i] > kHaloThreshold) {
+            color = color + w.haloLights[i]->color * strengths[i];
         }
     }
     if (hit >= 0) {
         color = color + shade(w, hit, w.eye + w.rayDir * t, w.rayDirUnit);
     }
 
-    storeChannel(w, color.z);
-    storeChannel(w, color.y);
-    storeChannel(w, color.x);
-    ++w.outputIndex;
+    std::uint8_t* pixel = w.output + w.outputIndex;
+    if (nearestConversion) {
+        storePixelVector(pixel, color);
+    } else {
+        storePixelScalar(pixel, color);
+    }
+    w.outputIndex += 4;
 }
 
 }  // namespace
@@ -172,8 +168,9 @@ bool renderRow(World& w) {
             object->prepareRow();
         }
     }
+    const bool nearestConversion = conversionRoundsToNearest();
     for (w.column = 0; w.column < w.width; ++w.column) {
-        renderPixel(w);
+        renderPixel(w, nearestConversion);
     }
     ++w.row;
     return w.row == w.height;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "halo_lanes.h"
 #include "vec3.h"
 
 namespace raytracer {
@@ -36,6 +37,7 @@ struct World {
     std::array<Light*, kRegistrySize> lights{};
     std::array<Light*, kRegistrySize> haloLights{};
     std::array<Light*, kRegistrySize> shadingLights{};
+    HaloLanes haloLanes;  // haloLights, lane by lane
     std::int32_t objectCount = 0;
     std::int32_t activeCount = 0;
     std::int32_t lightCount = 0;

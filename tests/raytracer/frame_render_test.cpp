@@ -282,7 +282,7 @@ class HaloThresholdTest : public FrameTest {
     ~HaloThresholdTest() override { initEngineSettings(); }
 };
 
-// The halo light keeps the last pixel's interval after the frame: its strength there is known.
+// The World keeps the last pixel's ray after the frame: the light's strength there is known.
 // The axes are kept from the first frame, so that every frame casts the same rays.
 TEST_F(HaloThresholdTest, HaloAtTheThresholdAddsNothing) {
     Light light({0.8f, 0.6f, 1.0f}, &world, {1000, 1000, 1000});
@@ -290,6 +290,7 @@ TEST_F(HaloThresholdTest, HaloAtTheThresholdAddsNothing) {
     light.setHaloRadius(0.06f);
     render();
     world.cameraChanged = 0;
+    light.updateHaloInterval();
     const float strength = haloStrength(light, false, 0);
     ASSERT_GT(strength * 1000 * 255, 1.0f);
 

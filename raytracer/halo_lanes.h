@@ -1,0 +1,42 @@
+// The halo lights of a frame laid out lane by lane, so that a pixel's halo strengths come four
+// or eight lights at a time: the same operations as Light::updateHaloInterval and haloStrength,
+// in the same order and precision, on every lane, so every strength has the same bits.
+#pragma once
+
+#include <array>
+
+#include "vec3.h"
+
+namespace raytracer {
+
+struct Light;
+struct World;
+
+// Room for every halo light, in whole blocks of the widest lanes.
+inline constexpr int kHaloLaneCount = 32;
+
+struct HaloLanes {
+    int count = 0;
+    alignas(32) std::array<float, kHaloLaneCount> toLightX{};
+    alignas(32) std::array<float, kHaloLaneCount> toLightY{};
+    alignas(32) std::array<float, kHaloLaneCount> toLightZ{};
+    alignas(32) std::array<float, kHaloLaneCount> eyeDistanceSquared{};
+    alignas(32) std::array<float, kHaloLaneCount> haloRadius{};
+};
+
+// The lanes of world.haloLights, whose toLight and eyeDistanceSquared are this frame's.
+void fillHaloLanes(World& world);
+
+// strengths[i] = haloStrength of halo light i for the pixel whose unit ray is rayDirUnit, its
+// interval updated; hitDistance counts only with a hit. The lanes past the lights' count get
+// values of no meaning. `strengths` has room for kHaloLaneCount floats.
+void haloStrengths(const World& world, bool hit, float hitDistance, float* strengths);
+
+// The kernels haloStrengths chooses from: the plain one through the lights themselves, and
+// the vector ones, when the processor has them, on the lanes.
+void haloStrengthsScalar(const World& world, bool hit, float hitDistance, float* strengths);
+bool haloVectorsAvailable();
+void haloStrengthsVector(const HaloLanes& lanes, const Vec3& rayDirUnit, bool hit,
+                         float hitDistance, float* strengths);
+
+}  // namespace raytracer

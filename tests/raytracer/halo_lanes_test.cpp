@@ -1,0 +1,125 @@
+#include "halo_lanes.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "light.h"
+#include "shading.h"
+#include "tracer_fixture.h"
+
+namespace raytracer {
+namespace {
+
+// Halo lights placed as a frame's start leaves them, and pixels to compare the kernels on.
+class HaloLanesTest : public TracerTest {
+  protected:
+    void addLight(const Vec3& toLight, float radius, float eyeDistanceSquared) {
+        lights.push_back(std::make_unique<Light>(Vec3{}, &world, Vec3{1, 1, 1}));
+        Light& light = *lights.back();
+        light.flags = kLightOn;
+        light.setHaloRadius(radius);
+        light.toLight = toLight;
+        light.eyeDistanceSquared = eyeDistanceSquared;
+        world.haloLights[world.haloLightCount++] = &light;
+    }
+
+    // Both kernels on the pixel whose unit ray is `direction`, bit for bit.
+    void expectSameStrengths(const Vec3& direction, bool hit, float hitDistance) {
+        fillHaloLanes(world);
+        world.rayDirUnit = direction;
+        std::array<float, kHaloLaneCount> scalar{};
+        std::array<float, kHaloLaneCount> vector{};
+        haloStrengthsScalar(world, hit, hitDistance, scalar.data());
+        haloStrengthsVector(world.haloLanes, direction, hit, hitDistance, vector.data());
+        for (int i = 0; i < world.haloLightCount; ++i) {
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(vector[i]),
+                      std::bit_cast<std::uint32_t>(scalar[i]))
+                << "light " << i << " of " << world.haloLightCount << ": " << vector[i]
+                << " against " << scalar[i] << ", hit " << hit << " at " << hitDistance;
+        }
+    }
+
+    World world{80, 50};
+    std::vector<std::unique_ptr<Light>> lights;
+};
+
+constexpr float kDenormal = std::numeric_limits<float>::denorm_min() * 37.0f;
+
+TEST_F(HaloLanesTest, VectorKernelGivesTheBitsOfTheLightByLightOne) {
+    ASSERT_TRUE(haloVectorsAvailable());
+    std::mt19937 random(151);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    std::uniform_real_distribution<float> exponent(-30.0f, 30.0f);
+    const auto anyScale = [&] { return unit(random) * std::exp2(exponent(random)); };
+    for (int scene = 0; scene < 400; ++scene) {
+        lights.clear();
+        world.haloLightCount = 0;
+        const int count = 1 + scene % kRegistrySize;
+        for (int i = 0; i < count; ++i) {
+            const Vec3 toLight{unit(random) * 4, unit(random) * 4, unit(random) * 4};
+            // Mostly the frame's own squared distance; sometimes any other value, a denormal,
+            // or one just short of what the closest approach gives (the ray through the light).
+            float eyeDistanceSquared = dot(toLight, toLight);
+            if (i % 5 == 1) {
+                eyeDistanceSquared = std::abs(anyScale());
+            } else if (i % 5 == 2) {
+                eyeDistanceSquared = kDenormal;
+            }
+            const float radius = i % 7 == 3 ? 0.0f : std::abs(unit(random)) * 0.2f;
+            addLight(toLight, radius, eyeDistanceSquared);
+        }
+        for (int pixel = 0; pixel < 200; ++pixel) {
+            Vec3 direction{unit(random), unit(random), unit(random)};
+            if (pixel % 9 == 0) {
+                // Straight at a light: the closest approach is the whole distance.
+                const Light& target = *world.haloLights[pixel % count];
+                direction = target.toLight * (1.0f / std::sqrt(target.eyeDistanceSquared));
+            } else if (pixel % 9 == 1) {
+                direction = {kDenormal, -kDenormal, 1.0f};
+            } else {
+                direction = direction * (1.0f / std::sqrt(dot(direction, direction)));
+            }
+            const float approach = dot(direction, world.haloLights[pixel % count]->toLight);
+            const float distances[] = {0.0f,
+                                       -0.0f,
+                                       -unit(random),
+                                       approach,
+                                       std::nextafter(approach, 0.0f),
+                                       approach * std::abs(unit(random)),
+                                       anyScale(),
+                                       kDenormal,
+                                       std::numeric_limits<float>::max(),
+                                       std::numeric_limits<float>::infinity(),
+                                       std::numeric_limits<float>::quiet_NaN()};
+            expectSameStrengths(direction, false, 0.0f);
+            for (const float distance : distances) {
+                expectSameStrengths(direction, true, distance);
+            }
+        }
+    }
+}
+
+// The cases the rule branches on, one light each, against haloStrength's own answers.
+TEST_F(HaloLanesTest, EveryBranchOfTheRule) {
+    addLight({0, 0, 3}, 0.06f, 9.0f);                            // ahead: a rising halo
+    addLight({0, 0, -3}, 0.06f, 9.0f);                           // behind the eye: none
+    addLight({0, 0, 0.004f}, 0.06f, 0.004f * 0.004f);            // at the eye: capped
+    addLight({0, 0, 2.4f}, 0.06f, std::nextafter(5.76f, 0.0f));  // through the light: capped
+    addLight({3, 0, 0}, 0.06f, 9.0f);                            // level with the eye: none
+    const Vec3 ahead{0, 0, 1};
+    expectSameStrengths(ahead, false, 0.0f);
+    for (const float distance : {-1.0f, 0.0f, 0.5f, 3.0f, 100.0f}) {
+        expectSameStrengths(ahead, true, distance);
+    }
+}
+
+}  // namespace
+}  // namespace raytracer
