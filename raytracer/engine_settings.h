@@ -1,17 +1,18 @@
-// The tracer's global settings: written once by initEngineSettings at start-up, read everywhere.
+// The tracer's global settings. The halo threshold is written by initEngineSettings at start-up
+// and read everywhere; the others never change.
 #pragma once
 
 namespace raytracer {
 
 // Smallest ray parameter an object's intersection accepts.
-extern float kHitEpsilon;
+inline constexpr float kHitEpsilon = 0.001f;
 // A primary ray ignores hits at this parameter (in units of its unnormalised direction) or beyond.
-extern float kFarLimit;
+inline constexpr float kFarLimit = 15.0f;
 // Share of a mirror's own shading, and of the colour it reflects, when a reflection is found.
-extern float kSurfaceWeight;
-extern float kReflectionWeight;
+inline constexpr float kSurfaceWeight = 0.8f;
+inline constexpr float kReflectionWeight = 0.5f;
 // A halo this weak or weaker adds nothing to a pixel.
-extern float kHaloThreshold;
+extern float haloThreshold;
 
 void initEngineSettings();
 

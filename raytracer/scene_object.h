@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "vec3.h"
 
@@ -27,13 +28,15 @@ inline constexpr std::uint8_t kRowActive = 1;
 // The largest finite float: the parameter of a miss.
 inline constexpr float kMiss = 3.4028235e38f;
 
+// What carriedState answers for a row rendered on another thread before the object's first
+// primary test there; normals read it as 0.
+inline constexpr std::uint8_t kCarriedUnknown = 0xFF;
+
 class SceneObject {
   public:
     // Stores the material and the placement (the axis normalised) and attaches to `world`.
     SceneObject(const Vec3& position, const Vec3& axis, World* world, const Vec3& color,
                 const Vec3& specularColor, std::uint32_t flags);
-    SceneObject(const SceneObject&) = delete;
-    SceneObject& operator=(const SceneObject&) = delete;
 
     // Once a frame, for an enabled object, after the screen axes are derived: sets frameState
     // and, when it is nonzero, rowStart, rowEnd and depthKey.
@@ -44,13 +47,22 @@ class SceneObject {
     // or kMiss.
     virtual void intersectPixel() = 0;
     // The unit surface normal at a hit point of this object.
-    virtual Vec3 normalAt(const Vec3& point) = 0;
+    virtual Vec3 normalAt(const Vec3& point) const = 0;
     // Smallest t above kHitEpsilon where origin + t * direction meets the surface, or kMiss.
     // directionLengthSquared is dot(direction, direction), which every caller already has.
     virtual float intersectRay(const Vec3& origin, const Vec3& direction,
-                               float directionLengthSquared) = 0;
+                               float directionLengthSquared) const = 0;
 
     virtual ~SceneObject() = default;
+
+    // For rows rendered on other threads: a copy of this object, of its own class, registered
+    // nowhere; and every field of `other`, an object of this one's class, but `world`.
+    virtual std::unique_ptr<SceneObject> clone() const = 0;
+    virtual void copyFrom(const SceneObject& other) = 0;
+    // State a primary test leaves for the normals of later pixels (Tube: the wall side), which
+    // a row rendered out of order cannot know at its start; 0 for an object without any.
+    virtual std::uint8_t carriedState() const { return 0; }
+    virtual void setCarriedState(std::uint8_t) {}
 
     // Leaves the current World, if any, and joins the end of the new one's registry; attaching
     // to null only leaves. Answers whether the object is now registered: a full registry
@@ -74,6 +86,23 @@ class SceneObject {
     float depthKey = 0.0f;  // estimate of the nearest primary hit parameter this frame
     std::int32_t specularExponent = 50;
     World* world = nullptr;
+
+  protected:
+    // Member by member, registering nothing: copies are made by clone and copyFrom alone.
+    SceneObject(const SceneObject&) = default;
+    SceneObject& operator=(const SceneObject&) = default;
 };
+
+// clone and copyFrom for a class whose copy is member by member.
+template <typename Object>
+std::unique_ptr<SceneObject> cloneOf(const Object& object) {
+    return std::unique_ptr<SceneObject>(new Object(object));
+}
+template <typename Object>
+void copyKeepingWorld(Object& target, const SceneObject& source) {
+    World* const own = target.world;
+    target = static_cast<const Object&>(source);
+    target.world = own;
+}
 
 }  // namespace raytracer

@@ -22,7 +22,7 @@ bool inShadow(const World& world, const SceneObject* surface, const Vec3& point,
               const Vec3& toLight, float distanceSquared) {
     const bool selfShadowing = (surface->flags & kSelfShadowing) != 0;
     for (int i = 0; i < world.activeCount; ++i) {
-        SceneObject* occluder = world.activeObjects[i];
+        const SceneObject* occluder = world.activeObjects[i];
         if ((occluder->flags & kCastsNoShadow) != 0 || (occluder == surface && !selfShadowing)) {
             continue;
         }
@@ -70,7 +70,7 @@ Vec3 addDirectLight(const World& world, const SceneObject* surface, const Vec3& 
 }  // namespace
 
 Vec3 shade(World& world, int objectIndex, const Vec3& point, const Vec3& direction) {
-    SceneObject* surface = world.activeObjects[objectIndex];
+    const SceneObject* surface = world.activeObjects[objectIndex];
     const Vec3 normal = surface->normalAt(point);
     const Vec3& surfaceColor = surface->color;
     Vec3 out = surfaceColor * world.ambient;
@@ -87,7 +87,7 @@ Vec3 shade(World& world, int objectIndex, const Vec3& point, const Vec3& directi
         int nearest = -1;
         float nearestT = kMiss;
         for (int i = 0; i < world.activeCount; ++i) {
-            SceneObject* candidate = world.activeObjects[i];
+            const SceneObject* candidate = world.activeObjects[i];
             if (candidate == surface || (candidate->flags & kNotReflected) != 0) {
                 continue;
             }

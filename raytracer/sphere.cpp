@@ -135,13 +135,13 @@ void Sphere::intersectPixel() {
     hitDistance = (frameState & kFrameEyeInside) != 0 ? b + root : b - root;
 }
 
-Vec3 Sphere::normalAt(const Vec3& point) {
+Vec3 Sphere::normalAt(const Vec3& point) const {
     const Vec3 normal = (point - position) * inverseRadius;
     return (frameState & kFrameEyeInside) != 0 ? -normal : normal;
 }
 
 float Sphere::intersectRay(const Vec3& origin, const Vec3& direction,
-                           float directionLengthSquared) {
+                           float directionLengthSquared) const {
     const Vec3 toCentre = position - origin;
     const float c = (dot(toCentre, toCentre) - radiusSquared) * directionLengthSquared;
     const float b = dot(direction, toCentre);

@@ -18,9 +18,11 @@ class Sphere : public SceneObject {
     void prepareFrame() override;
     void prepareRow() override;
     void intersectPixel() override;
-    Vec3 normalAt(const Vec3& point) override;
+    Vec3 normalAt(const Vec3& point) const override;
     float intersectRay(const Vec3& origin, const Vec3& direction,
-                       float directionLengthSquared) override;
+                       float directionLengthSquared) const override;
+    std::unique_ptr<SceneObject> clone() const override { return cloneOf(*this); }
+    void copyFrom(const SceneObject& other) override { copyKeepingWorld(*this, other); }
 
     // With d the current pixel's ray direction: d . eyeOffset = rightDot * pixelX + rowDot, and
     // the sphere is met where t^2 |d|^2 + 2t (d . eyeOffset) + surfaceTerm = 0.

@@ -71,7 +71,8 @@ void Torus::intersectPixel() {
     hitDistance = nearestRoot(coefficients);
 }
 
-float Torus::intersectRay(const Vec3& origin, const Vec3& direction, float directionLengthSquared) {
+float Torus::intersectRay(const Vec3& origin, const Vec3& direction,
+                          float directionLengthSquared) const {
     const Vec3 o = origin - position;
     const float oo = dot(o, o);
     const double dO = dot(direction, o);
@@ -91,7 +92,7 @@ float Torus::intersectRay(const Vec3& origin, const Vec3& direction, float direc
     return nearestRoot(coefficients);
 }
 
-Vec3 Torus::normalAt(const Vec3& point) {
+Vec3 Torus::normalAt(const Vec3& point) const {
     const Vec3 q = point - position;
     const float along = dot(q, axis);
     // From the point toward the axis, in the ring's plane; then from the nearest point of the

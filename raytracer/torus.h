@@ -18,9 +18,11 @@ class Torus : public Sphere {
     // prepareRow is the Sphere's.
     void prepareFrame() override;
     void intersectPixel() override;
-    Vec3 normalAt(const Vec3& point) override;
+    Vec3 normalAt(const Vec3& point) const override;
     float intersectRay(const Vec3& origin, const Vec3& direction,
-                       float directionLengthSquared) override;
+                       float directionLengthSquared) const override;
+    std::unique_ptr<SceneObject> clone() const override { return cloneOf(*this); }
+    void copyFrom(const SceneObject& other) override { copyKeepingWorld(*this, other); }
 
     float majorRadius = 0.0f;
     float minorRadius = 0.0f;

@@ -83,14 +83,15 @@ void Tube::intersectPixel() {
     }
 }
 
-Vec3 Tube::normalAt(const Vec3& point) {
+Vec3 Tube::normalAt(const Vec3& point) const {
     const Vec3 offset = point - position;
     const float along = dot(offset, axis);
     const Vec3 normal = (offset - along * axis) * inverseTubeRadius;
-    return innerHit != 0 ? -normal : normal;
+    return innerHit == 1 ? -normal : normal;
 }
 
-float Tube::intersectRay(const Vec3& origin, const Vec3& direction, float directionLengthSquared) {
+float Tube::intersectRay(const Vec3& origin, const Vec3& direction,
+                         float directionLengthSquared) const {
     const float alongAxis = dot(direction, axis);
     if (alongAxis == 0.0f) {
         return kMiss;

@@ -17,9 +17,13 @@ class Tube : public Sphere {
     void prepareFrame() override;
     void prepareRow() override;
     void intersectPixel() override;
-    Vec3 normalAt(const Vec3& point) override;
+    Vec3 normalAt(const Vec3& point) const override;
     float intersectRay(const Vec3& origin, const Vec3& direction,
-                       float directionLengthSquared) override;
+                       float directionLengthSquared) const override;
+    std::unique_ptr<SceneObject> clone() const override { return cloneOf(*this); }
+    void copyFrom(const SceneObject& other) override { copyKeepingWorld(*this, other); }
+    std::uint8_t carriedState() const override { return innerHit; }
+    void setCarriedState(std::uint8_t state) override { innerHit = state; }
 
     // With d the current pixel's ray direction: d . axis = rightAxisDot * pixelX + rowAxisDot,
     // and the point at parameter t lies within the length when t (d . axis) lies in
@@ -37,8 +41,9 @@ class Tube : public Sphere {
     float upAxisDot = 0.0f;
     float backAxisDot = 0.0f;
     float rowAxisDot = 0.0f;
-    // The last primary test fell back to the far root because the near one was behind the eye:
-    // the eye sees the inside wall, and normals face the axis.
+    // 1: the last primary test fell back to the far root because the near one was behind the
+    // eye: the eye sees the inside wall, and normals face the axis. 0 or kCarriedUnknown: they
+    // face out.
     std::uint8_t innerHit = 0;
 };
 

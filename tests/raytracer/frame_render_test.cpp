@@ -42,8 +42,10 @@ class ScriptedObject : public SceneObject {
         samples.emplace_back(world->pixelX, world->rowY);
         hitDistance = hit;
     }
-    Vec3 normalAt(const Vec3&) override { return {0, 0, -1}; }
-    float intersectRay(const Vec3&, const Vec3&, float) override { return kMiss; }
+    Vec3 normalAt(const Vec3&) const override { return {0, 0, -1}; }
+    float intersectRay(const Vec3&, const Vec3&, float) const override { return kMiss; }
+    std::unique_ptr<SceneObject> clone() const override { return cloneOf(*this); }
+    void copyFrom(const SceneObject& other) override { copyKeepingWorld(*this, other); }
 
     float key;
     float hit;
@@ -294,10 +296,10 @@ TEST_F(HaloThresholdTest, HaloAtTheThresholdAddsNothing) {
     const float strength = haloStrength(light, false, 0);
     ASSERT_GT(strength * 1000 * 255, 1.0f);
 
-    kHaloThreshold = strength;
+    haloThreshold = strength;
     render();
     EXPECT_EQ(pixel(79, 49), kBlackPixel);
-    kHaloThreshold = std::nextafter(strength, 0.0f);
+    haloThreshold = std::nextafter(strength, 0.0f);
     render();
     EXPECT_NE(pixel(79, 49), kBlackPixel);
 }

@@ -115,8 +115,10 @@ class PixelRecorder : public SceneObject {
                           w.rayInvLengthSquared});
         hitDistance = kMiss;
     }
-    Vec3 normalAt(const Vec3&) override { return {0, 0, 1}; }
-    float intersectRay(const Vec3&, const Vec3&, float) override { return kMiss; }
+    Vec3 normalAt(const Vec3&) const override { return {0, 0, 1}; }
+    float intersectRay(const Vec3&, const Vec3&, float) const override { return kMiss; }
+    std::unique_ptr<SceneObject> clone() const override { return cloneOf(*this); }
+    void copyFrom(const SceneObject& other) override { copyKeepingWorld(*this, other); }
 
     std::vector<PixelState> pixels;  // rows top to bottom
 };

@@ -359,7 +359,7 @@ ReferenceImage ReferenceTracer::render() const {
                 }
                 const double strength =
                     haloStrength(lamp, unitDirection, hit, seen.hit.t * rayLength);
-                if (strength > kHaloThreshold) {
+                if (strength > haloThreshold) {
                     color = color + lamp.color * strength;
                 }
             }
