@@ -130,6 +130,30 @@ void renderPixel(World& w, bool nearestConversion) {
     w.outputIndex += 4;
 }
 
+// The row's own values from rowY and rowRayDir, before its objects are prepared.
+void startRow(World& w) {
+    w.pixelX = -1.0f;
+    w.rowLengthSquared = w.rowY * w.rowY * w.upLengthSquared + w.backLengthSquared;
+    w.rayDir = w.rowRayDir;
+}
+
+void prepareRowObjects(World& w) {
+    for (int i = 0; i < w.activeCount; ++i) {
+        SceneObject* object = w.activeObjects[i];
+        object->rowState = 0;
+        if (object->frameState != 0 && object->rowStart <= w.row && w.row < object->rowEnd) {
+            object->prepareRow();
+        }
+    }
+}
+
+void renderRowPixels(World& w) {
+    const bool nearestConversion = conversionRoundsToNearest();
+    for (w.column = 0; w.column < w.width; ++w.column) {
+        renderPixel(w, nearestConversion);
+    }
+}
+
 }  // namespace
 
 void beginFrame(World& w, std::uint8_t* destination) {
@@ -157,23 +181,42 @@ void beginFrame(World& w, std::uint8_t* destination) {
 
 bool renderRow(World& w) {
     w.rowY = w.rowY + w.pixelStepY;
-    w.pixelX = -1.0f;
-    w.rowLengthSquared = w.rowY * w.rowY * w.upLengthSquared + w.backLengthSquared;
     w.rowRayDir = w.rowRayDir + w.rowStep;
-    w.rayDir = w.rowRayDir;
-    for (int i = 0; i < w.activeCount; ++i) {
-        SceneObject* object = w.activeObjects[i];
-        object->rowState = 0;
-        if (object->frameState != 0 && object->rowStart <= w.row && w.row < object->rowEnd) {
-            object->prepareRow();
-        }
-    }
-    const bool nearestConversion = conversionRoundsToNearest();
-    for (w.column = 0; w.column < w.width; ++w.column) {
-        renderPixel(w, nearestConversion);
-    }
+    startRow(w);
+    prepareRowObjects(w);
+    renderRowPixels(w);
     ++w.row;
     return w.row == w.height;
+}
+
+void prepareRows(World& w, std::span<RowStart> rows, std::span<ColumnSpan> spans) {
+    const auto active = static_cast<std::size_t>(w.activeCount);
+    for (w.row = 0; w.row < w.height; ++w.row) {
+        w.rowY = w.rowY + w.pixelStepY;
+        w.rowRayDir = w.rowRayDir + w.rowStep;
+        rows[w.row] = {w.rowY, w.rowRayDir};
+        startRow(w);
+        const std::span<ColumnSpan> carried = spans.subspan(w.row * active, active);
+        for (std::size_t i = 0; i < active; ++i) {
+            carried[i] = {w.activeObjects[i]->columnStart, w.activeObjects[i]->columnEnd};
+        }
+        prepareRowObjects(w);
+    }
+}
+
+void renderRowAt(World& w, int row, const RowStart& start, std::span<const ColumnSpan> spans) {
+    w.row = row;
+    w.rowY = start.rowY;
+    w.rowRayDir = start.rowRayDir;
+    w.outputIndex = row * w.width * 4;
+    startRow(w);
+    for (int i = 0; i < w.activeCount; ++i) {
+        w.activeObjects[i]->columnStart = spans[i].start;
+        w.activeObjects[i]->columnEnd = spans[i].end;
+    }
+    prepareRowObjects(w);
+    renderRowPixels(w);
+    ++w.row;
 }
 
 void endFrame(World& w) {

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+
+#include "vec3.h"
 
 namespace raytracer {
 
@@ -19,5 +22,25 @@ void renderFrame(World& world, std::uint8_t* destination);
 void beginFrame(World& world, std::uint8_t* destination);
 bool renderRow(World& world);
 void endFrame(World& world);
+
+// The rows of a frame out of order, for several threads. What renderRow starts a row from:
+struct RowStart {
+    float rowY = 0.0f;
+    Vec3 rowRayDir;  // at pixelX = -1
+};
+// and the column span an object brings into a row, which its prepareRow keeps where the row
+// misses its conic.
+struct ColumnSpan {
+    std::int32_t start = 0;
+    std::int32_t end = 0;
+};
+
+// After beginFrame, the part of every row that depends on the rows before it, in row order: the
+// row's start in rows[row], and the objects' prepareRow, with the span active object i brings
+// into the row in spans[row * activeCount + i]. The World then stands after its last row.
+void prepareRows(World& world, std::span<RowStart> rows, std::span<ColumnSpan> spans);
+// One row on a copy of that World (its objects copies too), from its start and the spans of its
+// active objects: the same pixels as renderRow gives it.
+void renderRowAt(World& world, int row, const RowStart& start, std::span<const ColumnSpan> spans);
 
 }  // namespace raytracer

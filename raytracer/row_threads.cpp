@@ -1,0 +1,187 @@
+#include "row_threads.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <typeinfo>
+
+#include "light.h"
+#include "scene_object.h"
+
+namespace raytracer {
+
+// A thread's own World, objects and lights. Objects are cloned when the registry changes, and
+// copied member by member every frame.
+struct RowThreads::Copy {
+    World world{0, 0};
+    std::array<std::unique_ptr<SceneObject>, kRegistrySize> objects{};
+    std::array<const SceneObject*, kRegistrySize> clonedFrom{};
+    std::array<std::optional<Light>, kRegistrySize> lights{};
+
+    void refresh(const World& frame);
+};
+
+namespace {
+
+template <typename T, std::size_t N>
+int indexIn(const std::array<T*, N>& registry, const T* entry) {
+    return static_cast<int>(std::find(registry.begin(), registry.end(), entry) - registry.begin());
+}
+
+template <typename T>
+void ensureSize(std::vector<T>& table, std::size_t size) {
+    if (table.size() < size) {
+        table.resize(size);
+    }
+}
+
+}  // namespace
+
+void RowThreads::Copy::refresh(const World& frame) {
+    world = frame;
+    for (int i = 0; i < frame.objectCount; ++i) {
+        const SceneObject& source = *frame.objects[i];
+        std::unique_ptr<SceneObject>& own = objects[i];
+        if (clonedFrom[i] != &source || typeid(*own) != typeid(source)) {
+            own = source.clone();
+            own->world = &world;
+            clonedFrom[i] = &source;
+        } else {
+            own->copyFrom(source);
+        }
+        world.objects[i] = own.get();
+    }
+    for (int i = 0; i < frame.lightCount; ++i) {
+        lights[i] = *frame.lights[i];
+        lights[i]->world = &world;
+        world.lights[i] = &*lights[i];
+    }
+    for (int i = 0; i < frame.activeCount; ++i) {
+        world.activeObjects[i] = objects[indexIn(frame.objects, frame.activeObjects[i])].get();
+    }
+    for (int i = 0; i < frame.haloLightCount; ++i) {
+        world.haloLights[i] = &*lights[indexIn(frame.lights, frame.haloLights[i])];
+    }
+    for (int i = 0; i < frame.shadingLightCount; ++i) {
+        world.shadingLights[i] = &*lights[indexIn(frame.lights, frame.shadingLights[i])];
+    }
+}
+
+RowThreads::RowThreads(int threadCount) {
+    for (int i = 0; i < std::max(threadCount, 1); ++i) {
+        copies_.push_back(std::make_unique<Copy>());
+    }
+    for (std::size_t i = 1; i < copies_.size(); ++i) {
+        workers_.emplace_back([this, &copy = *copies_[i]] { work(copy); });
+    }
+}
+
+RowThreads::~RowThreads() {
+    stopping_.store(true);
+    frameNumber_.fetch_add(1, std::memory_order_release);
+    frameNumber_.notify_all();
+    workers_.clear();
+}
+
+void RowThreads::work(Copy& copy) {
+    std::uint32_t seen = 0;
+    while (true) {
+        frameNumber_.wait(seen, std::memory_order_acquire);
+        seen = frameNumber_.load(std::memory_order_acquire);
+        if (stopping_.load()) {
+            return;
+        }
+        copy.refresh(*frame_);
+        renderClaimedRows(copy);
+        if (finishedWorkers_.fetch_add(1, std::memory_order_acq_rel) + 1 ==
+            static_cast<int>(workers_.size())) {
+            finishedWorkers_.notify_one();
+        }
+    }
+}
+
+void RowThreads::renderClaimedRows(Copy& copy) {
+    World& w = copy.world;
+    const auto active = static_cast<std::size_t>(w.activeCount);
+    for (int row = nextRow_.fetch_add(1, std::memory_order_relaxed); row < w.height;
+         row = nextRow_.fetch_add(1, std::memory_order_relaxed)) {
+        const std::size_t first = static_cast<std::size_t>(row) * active;
+        for (std::size_t i = 0; i < active; ++i) {
+            w.activeObjects[i]->setCarriedState(kCarriedUnknown);
+        }
+        renderRowAt(w, row, rows_[row], std::span(spans_).subspan(first, active));
+        for (std::size_t i = 0; i < active; ++i) {
+            carried_[first + i] = w.activeObjects[i]->carriedState();
+        }
+    }
+}
+
+void RowThreads::renderFrame(World& world, std::uint8_t* destination) {
+    if (workers_.empty() || world.height < 1) {
+        raytracer::renderFrame(world, destination);
+        return;
+    }
+    beginFrame(world, destination);
+    const auto rows = static_cast<std::size_t>(world.height);
+    const std::size_t entries = rows * static_cast<std::size_t>(world.activeCount);
+    ensureSize(rows_, rows);
+    ensureSize(spans_, entries);
+    ensureSize(carried_, entries);
+    ensureSize(incoming_, entries);
+    prepareRows(world, rows_, spans_);
+
+    frame_ = &world;
+    nextRow_.store(0, std::memory_order_relaxed);
+    finishedWorkers_.store(0, std::memory_order_relaxed);
+    frameNumber_.fetch_add(1, std::memory_order_release);
+    frameNumber_.notify_all();
+    Copy& own = *copies_.front();
+    own.refresh(world);
+    renderClaimedRows(own);
+    const int workers = static_cast<int>(workers_.size());
+    for (int finished = finishedWorkers_.load(std::memory_order_acquire); finished != workers;
+         finished = finishedWorkers_.load(std::memory_order_acquire)) {
+        finishedWorkers_.wait(finished, std::memory_order_acquire);
+    }
+    settleCarriedStates(world);
+    endFrame(world);
+}
+
+// Row by row, what each object really brings into a row is what the last row that set its
+// state left. Rows start out with kCarriedUnknown, which normals read as 0, so a row whose
+// objects really bring something else is rendered again with it - where a normal could have read
+// it: only reflected rays reach a normal before the object's own primary test on the row.
+void RowThreads::settleCarriedStates(World& world) {
+    const int active = world.activeCount;
+    const bool reflections =
+        std::any_of(world.activeObjects.begin(), world.activeObjects.begin() + active,
+                    [](const SceneObject* object) { return (object->flags & kReflective) != 0; });
+    redo_.clear();
+    for (int i = 0; i < active; ++i) {
+        SceneObject& object = *world.activeObjects[i];
+        std::uint8_t state = object.carriedState();
+        for (int row = 0; row < world.height; ++row) {
+            const std::size_t at = static_cast<std::size_t>(row) * active + i;
+            incoming_[at] = state;
+            if (state != 0 && reflections) {
+                redo_.push_back(row);
+            }
+            if (carried_[at] != kCarriedUnknown) {
+                state = carried_[at];
+            }
+        }
+        object.setCarriedState(state);
+    }
+    std::sort(redo_.begin(), redo_.end());
+    redo_.erase(std::unique(redo_.begin(), redo_.end()), redo_.end());
+    World& w = copies_.front()->world;
+    for (const int row : redo_) {
+        const std::size_t first = static_cast<std::size_t>(row) * active;
+        for (int i = 0; i < active; ++i) {
+            w.activeObjects[i]->setCarriedState(incoming_[first + i]);
+        }
+        renderRowAt(w, row, rows_[row], std::span(spans_).subspan(first, active));
+    }
+}
+
+}  // namespace raytracer
