@@ -40,7 +40,7 @@ void haloStrengthsScalar(const World& world, bool hit, float hitDistance, float*
 namespace {
 
 // fastInvSqrt on four lanes: the table's seeds fetched one by one, then the two Newton steps.
-__m128 invSqrt4(__m128 q) {
+[[gnu::always_inline]] inline __m128 invSqrt4(__m128 q) {
     const __m128i bits = _mm_castps_si128(q);
     alignas(16) std::uint32_t index[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_srli_epi32(bits, 21));
@@ -54,7 +54,7 @@ __m128 invSqrt4(__m128 q) {
 }
 
 // `value` where `mask` is set, `other` elsewhere.
-__m128 select(__m128 mask, __m128 value, __m128 other) {
+[[gnu::always_inline]] inline __m128 select(__m128 mask, __m128 value, __m128 other) {
     return _mm_or_ps(_mm_and_ps(mask, value), _mm_andnot_ps(mask, other));
 }
 

@@ -6,7 +6,6 @@
 #include "engine_settings.h"
 #include "enlargement.h"
 #include "fast_inv_sqrt.h"
-#include "frame_render.h"
 #include "nearest_int.h"
 #include "platform/machine/dos.h"
 #include "platform/machine/machine.h"
@@ -40,6 +39,8 @@ void startUp(const SceneProgram& program, ProgramState& state) {
     state.frameBuffer.assign(pixels * 4, 0);
     state.gridBuffer.assign(pixels * 16, 0);
     program.buildScene(state);
+    state.rowThreads =
+        std::make_unique<raytracer::RowThreads>(pc::Machine::current().settings().threadCount);
     if (program.startMusic) {
         program.startMusic();
     }
@@ -79,9 +80,9 @@ void updateFrame(ProgramState& state) {
             ? pc::flatPointer(display.backPage, static_cast<std::size_t>(display.pixelCount) * 4)
             : state.frameBuffer.data();
     if (world.width == display.width && world.height == display.height) {
-        raytracer::renderFrame(world, destination);
+        state.rowThreads->renderFrame(world, destination);
     } else {
-        raytracer::renderFrame(world, state.gridBuffer.data());
+        state.rowThreads->renderFrame(world, state.gridBuffer.data());
         display::upscaleFrame(state.gridBuffer.data(), world.width, world.height, destination, 0, 0,
                               display.width, display.height);
     }

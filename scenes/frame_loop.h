@@ -37,7 +37,8 @@ struct SceneProgram {
 };
 
 // Start-up, in order: clock, display mode, the tracer's table and settings, both buffers, the
-// scene, the music; the camera then starts at (0, 0, -2) looking at the origin.
+// scene, the row threads the PC's settings ask for (DEMO_THREADS), the music; the camera then
+// starts at (0, 0, -2) looking at the origin.
 void startUp(const SceneProgram& program, ProgramState& state);
 
 // The grid of `gridColumns` columns and display height x columns / display width rows (at least

@@ -1,5 +1,6 @@
 // What a scene program keeps from start-up to the end: its clock and screen, the two image
-// buffers, the World with the objects and lights of the scene, and the camera.
+// buffers, the World with the objects and lights of the scene, the threads that render its
+// rows, and the camera.
 #pragma once
 
 #include <array>
@@ -9,6 +10,7 @@
 
 #include "cpu_clock.h"
 #include "light.h"
+#include "row_threads.h"
 #include "scene_object.h"
 #include "vec3.h"
 #include "video_output.h"
@@ -27,6 +29,7 @@ struct ProgramState {
     // display, in rows of the grid's width.
     std::vector<std::uint8_t> gridBuffer;
     std::unique_ptr<raytracer::World> world;
+    std::unique_ptr<raytracer::RowThreads> rowThreads;  // DEMO_THREADS of them
     // Filled by the scene's construction; an empty slot is skipped everywhere.
     std::array<std::unique_ptr<raytracer::SceneObject>, kSlotCount> objectSlots;
     std::array<std::unique_ptr<raytracer::Light>, kSlotCount> lightSlots;

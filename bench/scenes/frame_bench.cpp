@@ -1,6 +1,7 @@
 // The scene programs' frame on a headless virtual PC: the whole of updateFrame (render on the
 // grid, enlarge, convert or flip) for each pixel format, at the designed 80 columns and at 320,
-// and its three stages alone. The screen's decoding and presenting belongs to the PC, not here.
+// every pixel traced on 1 to 8 threads, and its three stages alone. The screen's decoding and
+// presenting belongs to the PC, not here.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -24,15 +25,17 @@ const char* const kFormats[] = {"32bit_flip", "24bit", "16bit", "15bit", "8bit_d
 
 // A program started up on its own PC, its camera where the path has it after `seconds`.
 struct StartedProgram {
-    StartedProgram(pc::CardProfile card, const scenes::SceneProgram& program, double seconds)
-        : machine(settings(card), pc::makeHeadlessHost()) {
+    StartedProgram(pc::CardProfile card, const scenes::SceneProgram& program, double seconds,
+                   int threads = 1)
+        : machine(settings(card, threads), pc::makeHeadlessHost()) {
         scenes::startUp(program, state);
         scenes::moveCamera(program, state, seconds);
     }
-    static pc::Settings settings(pc::CardProfile card) {
+    static pc::Settings settings(pc::CardProfile card, int threads) {
         pc::Settings s;
         s.clock = pc::ClockKind::virtual_;
         s.card = card;
+        s.threadCount = threads;
         return s;
     }
 
@@ -71,6 +74,36 @@ BENCHMARK(BM_Tessel0Frame)
 BENCHMARK(BM_Tessel4Frame)
     ->ArgsProduct({{0, 4}, {scenes::kDefaultGridColumns, 320}})
     ->Unit(benchmark::kMicrosecond);
+
+// Every pixel traced, the rows on 1, 2, 4 and 8 threads: wall-clock time per frame.
+void threadedFrame(benchmark::State& bench, const scenes::SceneProgram& program) {
+    const int threads = static_cast<int>(bench.range(0));
+    StartedProgram started(pc::CardProfile::vbe, silent(program), 2.0, threads);
+    for (auto _ : bench) {
+        scenes::setRenderGrid(started.state, 320);
+        scenes::updateFrame(started.state);
+        benchmark::ClobberMemory();
+    }
+    bench.counters["fps"] =
+        benchmark::Counter(static_cast<double>(bench.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_Tessel0Threads(benchmark::State& bench) {
+    threadedFrame(bench, scenes::tessel0::program);
+}
+void BM_Tessel4Threads(benchmark::State& bench) {
+    threadedFrame(bench, scenes::tessel4::program);
+}
+BENCHMARK(BM_Tessel0Threads)
+    ->RangeMultiplier(2)
+    ->Range(1, 8)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK(BM_Tessel4Threads)
+    ->RangeMultiplier(2)
+    ->Range(1, 8)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 // The stages of an 80-column frame of scene 0 on the 32-bit card (the conversion on its own
 // card).

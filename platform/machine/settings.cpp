@@ -8,7 +8,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
+#include <thread>
 #include <utility>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #include "platform/machine/shown_text.h"
 
@@ -16,6 +21,7 @@ namespace pc {
 namespace {
 
 constexpr int kMaxGridColumns = 320;  // one ray per pixel of the 320-wide screen
+constexpr int kMaxThreads = 256;
 constexpr int kMaxWindowScale = 64;
 // Above the refresh of any monitor sold, and a frame of a millisecond is the finest step the
 // real clock's pacing can hold; beyond it a virtual run only grows frames that nobody can see.
@@ -189,6 +195,7 @@ std::optional<Settings> settingsFromEnvironment(std::string& error) {
     static constexpr Choice<bool> kSwitch[] = {{"1", true}, {"0", false}};
 
     Settings settings;
+    settings.threadCount = availableCores();
     settings.display = displayAvailable() ? DisplayKind::window : DisplayKind::headless;
     settings.captureFolder = std::string(variable("DEMO_CAPTURE"));
     // Captures are meant to be reproducible, so they run on virtual time unless told otherwise.
@@ -207,7 +214,9 @@ std::optional<Settings> settingsFromEnvironment(std::string& error) {
         readInteger("DEMO_SCALE", 1, kMaxWindowScale, "a whole number from 1 to 64",
                     settings.windowScale, error) &&
         readInteger("DEMO_GRID", 1, kMaxGridColumns, "a whole number of columns from 1 to 320",
-                    settings.gridColumns, error);
+                    settings.gridColumns, error) &&
+        readInteger("DEMO_THREADS", 1, kMaxThreads, "a whole number of threads from 1 to 256",
+                    settings.threadCount, error);
     if (!good) {
         return std::nullopt;
     }
@@ -218,6 +227,16 @@ std::optional<Settings> settingsFromEnvironment(std::string& error) {
         return std::nullopt;
     }
     return settings;
+}
+
+int availableCores() {
+#if defined(__linux__)
+    cpu_set_t cores;
+    if (sched_getaffinity(0, sizeof(cores), &cores) == 0) {
+        return std::max(CPU_COUNT(&cores), 1);
+    }
+#endif
+    return std::max(static_cast<int>(std::thread::hardware_concurrency()), 1);
 }
 
 }  // namespace pc

@@ -33,6 +33,9 @@ struct Settings {
     bool fullscreen = false;
     int windowScale = 0;  // 0: fit the desktop
     int gridColumns = 80;
+    // The scene programs' rows on this many threads; 1 renders on the program's thread alone.
+    // From the environment, unset, it is availableCores().
+    int threadCount = 1;
 
     // Not an environment setting: the time-stamp counter's rate, so that tests can try the
     // programs' clock calibration on slow and fast processors.
@@ -40,9 +43,12 @@ struct Settings {
 };
 
 // Reads DEMO_DISPLAY, DEMO_CLOCK, DEMO_FPS, DEMO_CAPTURE, DEMO_KEYS, DEMO_QUIT_AFTER, DEMO_CARD,
-// DEMO_AUDIO, DEMO_FULLSCREEN, DEMO_SCALE and DEMO_GRID with their documented defaults. On a bad
-// value it returns nothing and sets `error` to one line naming the variable and the accepted
-// values.
+// DEMO_AUDIO, DEMO_FULLSCREEN, DEMO_SCALE, DEMO_GRID and DEMO_THREADS with their documented
+// defaults. On a bad value it returns nothing and sets `error` to one line naming the variable and
+// the accepted values.
 std::optional<Settings> settingsFromEnvironment(std::string& error);
+
+// The processors this process may run on (its affinity, where the system tells), at least 1.
+int availableCores();
 
 }  // namespace pc

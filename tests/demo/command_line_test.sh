@@ -19,13 +19,14 @@ check() {
 }
 
 help=$("$demo" --help) || { echo "--help failed"; failures=$((failures + 1)); }
-for word in "record DIR" "install PREFIX" --headless "--capture DIR" --no-sound "--keys KEYS" bench; do
+for word in "record DIR" "install PREFIX" --headless "--capture DIR" --no-sound "--keys KEYS" "--threads N" bench; do
     grep -q -- "$word" <<<"$help" || { echo "--help does not mention $word"; failures=$((failures + 1)); }
 done
 
 check 2 "demo: unknown flag '--bogus' (see ./demo --help)" --bogus
 check 2 "demo: unknown flag '--headless=1' (see ./demo --help)" --headless=1
 check 2 "demo: --card needs a value (see ./demo --help)" tessel0 --card
+check 2 "demo: --threads needs a value (see ./demo --help)" tessel0 --threads
 check 2 "demo: record needs a folder (see ./demo --help)" record
 check 2 "demo: record needs a folder (see ./demo --help)" record --card vga out
 check 2 "demo: --capture needs a value (see ./demo --help)" --capture --headless tessel0

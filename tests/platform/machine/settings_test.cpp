@@ -14,9 +14,9 @@ namespace pc {
 namespace {
 
 constexpr const char* kVariables[] = {
-    "DEMO_DISPLAY",    "DEMO_CLOCK", "DEMO_FPS",       "DEMO_CAPTURE",    "DEMO_KEYS",
-    "DEMO_QUIT_AFTER", "DEMO_CARD",  "DEMO_AUDIO",     "DEMO_FULLSCREEN", "DEMO_SCALE",
-    "DEMO_GRID",       "DISPLAY",    "WAYLAND_DISPLAY"};
+    "DEMO_DISPLAY",    "DEMO_CLOCK",   "DEMO_FPS",   "DEMO_CAPTURE",    "DEMO_KEYS",
+    "DEMO_QUIT_AFTER", "DEMO_CARD",    "DEMO_AUDIO", "DEMO_FULLSCREEN", "DEMO_SCALE",
+    "DEMO_GRID",       "DEMO_THREADS", "DISPLAY",    "WAYLAND_DISPLAY"};
 
 // Each test starts from an empty environment (as far as the settings are concerned) and leaves
 // the process's own environment as it found it.
@@ -71,6 +71,7 @@ TEST_F(SettingsTest, DefaultsWithoutADisplay) {
     EXPECT_FALSE(settings.fullscreen);
     EXPECT_EQ(settings.windowScale, 0);
     EXPECT_EQ(settings.gridColumns, 80);
+    EXPECT_EQ(settings.threadCount, availableCores());
 }
 
 TEST_F(SettingsTest, AWindowByDefaultWhenADisplayIsFound) {
@@ -140,6 +141,9 @@ TEST_F(SettingsTest, AcceptedValues) {
         {"DEMO_GRID", "1", [](auto& s) { return s.gridColumns == 1; }},
         {"DEMO_GRID", "160", [](auto& s) { return s.gridColumns == 160; }},
         {"DEMO_GRID", "320", [](auto& s) { return s.gridColumns == 320; }},
+        {"DEMO_THREADS", "1", [](auto& s) { return s.threadCount == 1; }},
+        {"DEMO_THREADS", "8", [](auto& s) { return s.threadCount == 8; }},
+        {"DEMO_THREADS", "256", [](auto& s) { return s.threadCount == 256; }},
     };
     for (const GoodValue& good : cases) {
         set(good.variable, good.value);
@@ -201,6 +205,12 @@ TEST_F(SettingsTest, RefusedValuesGiveOneLineNamingTheVariableAndTheAcceptedValu
          "DEMO_GRID: bad value '0' (accepted: a whole number of columns from 1 to 320)"},
         {"DEMO_GRID", "321",
          "DEMO_GRID: bad value '321' (accepted: a whole number of columns from 1 to 320)"},
+        {"DEMO_THREADS", "0",
+         "DEMO_THREADS: bad value '0' (accepted: a whole number of threads from 1 to 256)"},
+        {"DEMO_THREADS", "257",
+         "DEMO_THREADS: bad value '257' (accepted: a whole number of threads from 1 to 256)"},
+        {"DEMO_THREADS", "all",
+         "DEMO_THREADS: bad value 'all' (accepted: a whole number of threads from 1 to 256)"},
     };
     for (const BadValue& bad : cases) {
         set(bad.variable, bad.value);

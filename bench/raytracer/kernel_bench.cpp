@@ -1,0 +1,93 @@
+// The renderer's vector kernels against their plain twins, one pixel at a time: the halo strengths
+// of the row scene's nine halo lights, and the store of a pixel's three channels.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "engine_settings.h"
+#include "fast_inv_sqrt.h"
+#include "frame_render.h"
+#include "halo_lanes.h"
+#include "pixel_store.h"
+#include "reference_scenes.h"
+
+namespace raytracer::reference {
+namespace {
+
+constexpr int kPixels = 4096;
+
+// The row scene's halo lights as a frame prepares them, and the unit rays of a 64 x 64 grid over
+// the screen, every other one hitting something halfway to the lights.
+struct HaloPixels {
+    HaloPixels() {
+        buildInvSqrtTable();
+        initEngineSettings();
+        buildTesselRow(scene);
+        scene.world.setSize(64, 64);
+        scene.aim(tesselRowEye(2), {0, 0, 0});
+        image.resize(64 * 64 * 4);
+        renderFrame(scene.world, image.data());
+        const World& w = scene.world;
+        for (int i = 0; i < kPixels; ++i) {
+            const float x = -1.0f + static_cast<float>(i % 64) / 32.0f;
+            const float y = -1.0f + static_cast<float>(i / 64) / 32.0f;
+            const Vec3 d = w.right * x + w.up * y - w.back;
+            rays.push_back(d * (1.0f / std::sqrt(dot(d, d))));
+        }
+    }
+
+    Scene scene;
+    std::vector<std::uint8_t> image;
+    std::vector<Vec3> rays;
+};
+
+template <bool vector>
+void haloStrengthsOfPixels(benchmark::State& state) {
+    HaloPixels pixels;
+    World& w = pixels.scene.world;
+    std::array<float, kHaloLaneCount> strengths{};
+    for (auto _ : state) {
+        for (int i = 0; i < kPixels; ++i) {
+            w.rayDirUnit = pixels.rays[i];
+            const bool hit = (i & 1) != 0;
+            if constexpr (vector) {
+                haloStrengthsVector(w.haloLanes, w.rayDirUnit, hit, 2.0f, strengths.data());
+            } else {
+                haloStrengthsScalar(w, hit, 2.0f, strengths.data());
+            }
+            benchmark::DoNotOptimize(strengths.data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kPixels);
+}
+BENCHMARK(haloStrengthsOfPixels<false>)->Name("halo_strengths/scalar");
+BENCHMARK(haloStrengthsOfPixels<true>)->Name("halo_strengths/vector");
+
+template <bool vector>
+void storePixels(benchmark::State& state) {
+    std::vector<Vec3> colors;
+    for (int i = 0; i < kPixels; ++i) {
+        const float level = static_cast<float>(i) / kPixels;
+        colors.push_back({level * 1.3f, 1.0f - level, level * level * 2.0f});
+    }
+    std::vector<std::uint8_t> image(kPixels * 4);
+    for (auto _ : state) {
+        for (int i = 0; i < kPixels; ++i) {
+            if constexpr (vector) {
+                storePixelVector(&image[i * 4], colors[i]);
+            } else {
+                storePixelScalar(&image[i * 4], colors[i]);
+            }
+        }
+        benchmark::DoNotOptimize(image.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kPixels);
+}
+BENCHMARK(storePixels<false>)->Name("store_pixel/scalar");
+BENCHMARK(storePixels<true>)->Name("store_pixel/vector");
+
+}  // namespace
+}  // namespace raytracer::reference
