@@ -65,20 +65,31 @@ void enlargeRow(const std::uint8_t* top, std::ptrdiff_t rowBytes, int sourceWidt
         const std::uint8_t* r0 = l0 + right * 4;
         const std::uint8_t* upperLeft = upper[column.weight].data();
         const std::uint8_t* upperRight = upper[15 - column.weight].data();
+        // Every channel read before any is written: `out` is bytes, which may alias anything.
         if constexpr (kOnSourceRow) {
-            for (int c = 0; c < 3; ++c) {
-                out[c] = static_cast<std::uint8_t>(upperLeft[l0[c]] + upperRight[r0[c]]);
-            }
-            out[3] = l0[3];
+            const std::uint8_t blue = upperLeft[l0[0]] + upperRight[r0[0]];
+            const std::uint8_t green = upperLeft[l0[1]] + upperRight[r0[1]];
+            const std::uint8_t red = upperLeft[l0[2]] + upperRight[r0[2]];
+            const std::uint8_t fourth = l0[3];
+            out[0] = blue;
+            out[1] = green;
+            out[2] = red;
+            out[3] = fourth;
         } else {
             const std::uint8_t* l1 = l0 + rowBytes;
             const std::uint8_t* r1 = r0 + rowBytes;
             const std::uint8_t* lowerLeft = lower[column.weight].data();
             const std::uint8_t* lowerRight = lower[15 - column.weight].data();
-            for (int c = 0; c < 3; ++c) {
-                out[c] = static_cast<std::uint8_t>(upperLeft[l0[c]] + upperRight[r0[c]] +
-                                                   lowerLeft[l1[c]] + lowerRight[r1[c]]);
-            }
+            const auto channel = [&](int c) {
+                return static_cast<std::uint8_t>(upperLeft[l0[c]] + upperRight[r0[c]] +
+                                                 lowerLeft[l1[c]] + lowerRight[r1[c]]);
+            };
+            const std::uint8_t blue = channel(0);
+            const std::uint8_t green = channel(1);
+            const std::uint8_t red = channel(2);
+            out[0] = blue;
+            out[1] = green;
+            out[2] = red;
             out[3] = 0;
         }
     }
