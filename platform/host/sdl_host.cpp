@@ -2,13 +2,18 @@
 //
 // Display pipeline, once per presented frame:
 //   decoded screen (0x00RRGGBB, the mode's own size)
-//     -> streaming texture of that size
-//     -> integer upscale with nearest sampling into a target texture at least as large as the
-//        picture's place in the window (so every source pixel becomes a block of whole pixels)
+//     -> integer upscale with nearest sampling to at least the picture's place in the window
+//        (so every source pixel becomes a block of whole pixels)
 //     -> linear scale down to that place: sharp pixels without the uneven rows a direct
 //        nearest scale by 2.4 or 4.8 would give
 //     -> the place itself: the window's largest rectangle of the display aspect, centred,
 //        the rest black (letterboxing).
+// A renderer with a graphics processor does the two scaling steps itself: the screen goes into a
+// streaming texture of its own size, is enlarged into a target texture and copied linearly to the
+// place. Where the only renderer draws on the processor anyway (SDL's software one, or OpenGL
+// through a software rasteriser such as llvmpipe), those two passes over large textures would
+// cost most of a frame; there the window goes without a renderer, and SharpScaler works out the
+// place's pixels in one pass, straight into the window's own surface (shared memory on X11).
 // The display aspect is the monitor's, not the mode's: 320x200 and 640x400 filled a 4:3 screen,
 // their pixels 1.2 times taller than wide (the ray tracer's aspect factor counts on it); other
 // modes have square pixels.
@@ -25,11 +30,14 @@
 #include <bitset>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 
 #include "platform/host/capture.h"
+#include "platform/host/sharp_scaler.h"
 #include "platform/host/x11_desktop.h"
 
 namespace pc {
@@ -43,6 +51,45 @@ struct Size {
     int height = 0;
     bool operator==(const Size&) const = default;
 };
+
+using WindowHandle = std::unique_ptr<SDL_Window, decltype(&destroyWindow)>;
+using RendererHandle = std::unique_ptr<SDL_Renderer, decltype(&SDL_DestroyRenderer)>;
+using TextureHandle = std::unique_ptr<SDL_Texture, decltype(&SDL_DestroyTexture)>;
+
+TextureHandle makeTexture(SDL_Renderer* renderer, int access, Size size, SDL_ScaleMode scaling) {
+    TextureHandle texture(
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, access, size.width, size.height),
+        SDL_DestroyTexture);
+    if (texture) {
+        SDL_SetTextureScaleMode(texture.get(), scaling);
+    }
+    return texture;
+}
+
+// SDL's software renderer, or OpenGL whose driver rasterises on the processor.
+bool drawsOnTheProcessor(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer, &info);
+    if ((info.flags & SDL_RENDERER_SOFTWARE) != 0) {
+        return true;
+    }
+    if (std::strncmp(info.name, "opengl", 6) != 0) {
+        return false;
+    }
+    constexpr unsigned kGlRenderer = 0x1F01;
+    using GetString = const unsigned char* (*)(unsigned);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const auto* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+    if (!name) {
+        return false;
+    }
+    for (const char* rasteriser : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"}) {
+        if (std::strstr(name, rasteriser)) {
+            return true;
+        }
+    }
+    return false;
+}
 
 Size displaySize(int width, int height) {
     if ((width == 320 && height == 200) || (width == 640 && height == 400)) {
@@ -208,7 +255,9 @@ class SdlHost final : public Host {
     void updateCursor() const;
     void applyFullscreen();
     Size windowSize(Size display) const;
-    bool prepareTextures(Size place);
+    bool prepareUpscaled(Size place);
+    void drawOnTheSurface();
+    void drawWithTheRenderer();
     void draw();
     void keyDown(const SDL_KeyboardEvent& key, InputSink& input);
     void keyUp(const SDL_KeyboardEvent& key, InputSink& input);
@@ -218,11 +267,15 @@ class SdlHost final : public Host {
     int windowScale_ = 0;
     bool fullscreen_ = false;
     bool failed_ = false;  // the window could not be made: from then on, like headless
-    SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* screen_ = nullptr;    // the decoded screen at its own size
-    SDL_Texture* upscaled_ = nullptr;  // its integer enlargement (null: not supported)
+    // Textures are declared after their renderer, which must outlive them.
+    WindowHandle window_{nullptr, destroyWindow};
+    RendererHandle renderer_{nullptr, SDL_DestroyRenderer};
+    bool onTheSurface_ = false;  // no renderer: scaler_ draws into the window's surface
+    TextureHandle screen_{nullptr, SDL_DestroyTexture};    // the decoded screen at its own size
+    TextureHandle upscaled_{nullptr, SDL_DestroyTexture};  // its integer enlargement (null: none)
     Size upscaledSize_;
+    SharpScaler scaler_;
+    std::vector<std::uint32_t> staging_;  // the place's pixels, for a surface of another format
     SDL_Rect windowed_{};  // where a window made to cover the screen by hand was before
     Picture last_;
     std::uint8_t pendingScanCode_ = 0;         // a press waiting for the text it types
@@ -247,12 +300,18 @@ bool SdlHost::openWindow(Size display) {
     const Size size = windowSize(display);
     // Hidden until it is fullscreen, if it is to be: no windowed flash first.
     const Uint32 flags = SDL_WINDOW_RESIZABLE | (fullscreen_ ? SDL_WINDOW_HIDDEN : 0);
-    window_ = SDL_CreateWindow(windowTitle(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               size.width, size.height, flags);
+    window_.reset(SDL_CreateWindow(windowTitle(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   size.width, size.height, flags));
     if (window_) {
-        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
+        onTheSurface_ = !renderer_ || drawsOnTheProcessor(renderer_.get());
     }
-    if (!renderer_) {
+    if (onTheSurface_) {
+        renderer_.reset();
+        // The surface's own memory, not a texture of some renderer behind it.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
+    if (!renderer_ && !(onTheSurface_ && SDL_GetWindowSurface(window_.get()))) {
         reportNoWindow(SDL_GetError());
         closeWindow();
         failed_ = true;
@@ -260,7 +319,7 @@ bool SdlHost::openWindow(Size display) {
     }
     if (fullscreen_) {
         applyFullscreen();
-        SDL_ShowWindow(window_);
+        SDL_ShowWindow(window_.get());
     }
     updateCursor();
     return true;
@@ -270,20 +329,20 @@ bool SdlHost::openWindow(Size display) {
 // itself (no border, the display's place and size), since SDL would wait for a manager's
 // answer at every switch.
 void SdlHost::applyFullscreen() {
-    if (windowManagerRuns(window_)) {
-        SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (windowManagerRuns(window_.get())) {
+        SDL_SetWindowFullscreen(window_.get(), fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     } else if (fullscreen_) {
-        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
-        SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+        SDL_GetWindowPosition(window_.get(), &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window_.get(), &windowed_.w, &windowed_.h);
         SDL_Rect screen{};
-        SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &screen);
-        SDL_SetWindowBordered(window_, SDL_FALSE);
-        SDL_SetWindowPosition(window_, screen.x, screen.y);
-        SDL_SetWindowSize(window_, screen.w, screen.h);
+        SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_.get())), &screen);
+        SDL_SetWindowBordered(window_.get(), SDL_FALSE);
+        SDL_SetWindowPosition(window_.get(), screen.x, screen.y);
+        SDL_SetWindowSize(window_.get(), screen.w, screen.h);
     } else {
-        SDL_SetWindowBordered(window_, SDL_TRUE);
-        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
-        SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+        SDL_SetWindowBordered(window_.get(), SDL_TRUE);
+        SDL_SetWindowPosition(window_.get(), windowed_.x, windowed_.y);
+        SDL_SetWindowSize(window_.get(), windowed_.w, windowed_.h);
     }
     updateCursor();
 }
@@ -294,18 +353,11 @@ void SdlHost::updateCursor() const {
 }
 
 void SdlHost::closeWindow() {
-    // Textures belong to the renderer and go with it.
-    if (renderer_) {
-        SDL_DestroyRenderer(renderer_);
-    }
-    if (window_) {
-        destroyWindow(window_);
-    }
-    renderer_ = nullptr;
-    window_ = nullptr;
-    screen_ = nullptr;
-    upscaled_ = nullptr;
+    screen_.reset();
+    upscaled_.reset();
     upscaledSize_ = {};
+    renderer_.reset();
+    window_.reset();
 }
 
 void SdlHost::present(const Picture& screen) {
@@ -326,25 +378,23 @@ void SdlHost::present(const Picture& screen) {
         }
     } else if (newSize && !fullscreen_) {
         const Size size = windowSize(display);
-        SDL_SetWindowSize(window_, size.width, size.height);
+        SDL_SetWindowSize(window_.get(), size.width, size.height);
     }
-    if (newSize || !screen_) {
-        if (screen_) {
-            SDL_DestroyTexture(screen_);
+    if (!onTheSurface_) {
+        if (newSize || !screen_) {
+            screen_ = makeTexture(renderer_.get(), SDL_TEXTUREACCESS_STREAMING,
+                                  {screen.width, screen.height}, SDL_ScaleModeNearest);
         }
-        screen_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                    screen.width, screen.height);
-        SDL_SetTextureScaleMode(screen_, SDL_ScaleModeNearest);
+        SDL_UpdateTexture(screen_.get(), nullptr, last_.pixels.data(), last_.width * 4);
     }
-    SDL_UpdateTexture(screen_, nullptr, last_.pixels.data(), last_.width * 4);
     draw();
 }
 
 // The enlargement target for a place of this size: whole multiples of the screen at least as
 // large, within the renderer's texture limit.
-bool SdlHost::prepareTextures(Size place) {
+bool SdlHost::prepareUpscaled(Size place) {
     SDL_RendererInfo info{};
-    SDL_GetRendererInfo(renderer_, &info);
+    SDL_GetRendererInfo(renderer_.get(), &info);
     if ((info.flags & SDL_RENDERER_TARGETTEXTURE) == 0) {
         return false;
     }
@@ -354,29 +404,16 @@ bool SdlHost::prepareTextures(Size place) {
     };
     const Size size{last_.width * multiple(place.width, last_.width, info.max_texture_width),
                     last_.height * multiple(place.height, last_.height, info.max_texture_height)};
-    if (upscaled_ && size == upscaledSize_) {
-        return true;
-    }
-    if (upscaled_) {
-        SDL_DestroyTexture(upscaled_);
-    }
-    upscaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
-                                  size.width, size.height);
-    upscaledSize_ = upscaled_ ? size : Size{};
-    if (upscaled_) {
-        SDL_SetTextureScaleMode(upscaled_, SDL_ScaleModeLinear);
+    if (!upscaled_ || size != upscaledSize_) {
+        upscaled_ =
+            makeTexture(renderer_.get(), SDL_TEXTUREACCESS_TARGET, size, SDL_ScaleModeLinear);
+        upscaledSize_ = upscaled_ ? size : Size{};
     }
     return upscaled_ != nullptr;
 }
 
-void SdlHost::draw() {
-    if (!renderer_ || !screen_) {
-        return;
-    }
-    Size output;
-    SDL_GetRendererOutputSize(renderer_, &output.width, &output.height);
-    const Size display = displaySize(last_.width, last_.height);
-    // The largest rectangle of the display aspect in the window, centred.
+// The largest rectangle of the display aspect in an output of this size, centred.
+SDL_Rect placeIn(Size output, Size display) {
     SDL_Rect place{0, 0, output.width, output.height};
     if (static_cast<long>(output.width) * display.height >
         static_cast<long>(output.height) * display.width) {
@@ -388,16 +425,74 @@ void SdlHost::draw() {
             static_cast<int>(static_cast<long>(output.width) * display.height / display.width);
         place.y = (output.height - place.h) / 2;
     }
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    if (prepareTextures({place.w, place.h}) && SDL_SetRenderTarget(renderer_, upscaled_) == 0) {
-        SDL_RenderCopy(renderer_, screen_, nullptr, nullptr);
-        SDL_SetRenderTarget(renderer_, nullptr);
-        SDL_RenderCopy(renderer_, upscaled_, nullptr, &place);
-    } else {
-        SDL_RenderCopy(renderer_, screen_, nullptr, &place);
+    return place;
+}
+
+void SdlHost::drawOnTheSurface() {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
+    if (!surface) {
+        return;
     }
-    SDL_RenderPresent(renderer_);
+    const SDL_Rect place =
+        placeIn({surface->w, surface->h}, displaySize(last_.width, last_.height));
+    // The letterbox bars, then the picture between them.
+    const SDL_Rect bars[] = {{0, 0, surface->w, place.y},
+                             {0, place.y + place.h, surface->w, surface->h - place.y - place.h},
+                             {0, place.y, place.x, place.h},
+                             {place.x + place.w, place.y, surface->w - place.x - place.w, place.h}};
+    for (const SDL_Rect& bar : bars) {
+        SDL_FillRect(surface, &bar, 0);
+    }
+    if (SDL_LockSurface(surface) != 0) {
+        return;
+    }
+    const std::uint32_t format = surface->format->format;
+    auto* pixels = static_cast<std::uint8_t*>(surface->pixels) +
+                   static_cast<std::ptrdiff_t>(place.y) * surface->pitch +
+                   static_cast<std::ptrdiff_t>(place.x) * surface->format->BytesPerPixel;
+    if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
+        scaler_.scale(last_, place.w, place.h, reinterpret_cast<std::uint32_t*>(pixels),
+                      surface->pitch / 4);
+    } else {
+        staging_.resize(static_cast<std::size_t>(place.w) * place.h);
+        scaler_.scale(last_, place.w, place.h, staging_.data(), place.w);
+        SDL_ConvertPixels(place.w, place.h, SDL_PIXELFORMAT_RGB888, staging_.data(), place.w * 4,
+                          format, pixels, surface->pitch);
+    }
+    SDL_UnlockSurface(surface);
+    SDL_UpdateWindowSurface(window_.get());
+}
+
+void SdlHost::drawWithTheRenderer() {
+    if (!screen_) {
+        return;
+    }
+    SDL_Renderer* renderer = renderer_.get();
+    Size output;
+    SDL_GetRendererOutputSize(renderer, &output.width, &output.height);
+    const SDL_Rect place = placeIn(output, displaySize(last_.width, last_.height));
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    if (prepareUpscaled({place.w, place.h}) &&
+        SDL_SetRenderTarget(renderer, upscaled_.get()) == 0) {
+        SDL_RenderCopy(renderer, screen_.get(), nullptr, nullptr);
+        SDL_SetRenderTarget(renderer, nullptr);
+        SDL_RenderCopy(renderer, upscaled_.get(), nullptr, &place);
+    } else {
+        SDL_RenderCopy(renderer, screen_.get(), nullptr, &place);
+    }
+    SDL_RenderPresent(renderer);
+}
+
+void SdlHost::draw() {
+    if (!window_ || last_.width <= 0) {
+        return;
+    }
+    if (onTheSurface_) {
+        drawOnTheSurface();
+    } else {
+        drawWithTheRenderer();
+    }
 }
 
 void SdlHost::pumpEvents(InputSink& input) {
@@ -440,7 +535,7 @@ void SdlHost::pumpEvents(InputSink& input) {
     }
     flushPendingKey(input);
     // Destroyed by another client: as if closed, and never drawn into again.
-    if (window_ && windowLost(window_)) {
+    if (window_ && windowLost(window_.get())) {
         failed_ = true;
         input.quitRequested();
     }
