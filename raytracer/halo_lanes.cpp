@@ -1,16 +1,12 @@
 #include "halo_lanes.h"
 
+#include <cstdint>
+#include <cstring>
+
+#include "fast_inv_sqrt.h"
 #include "light.h"
 #include "shading.h"
 #include "world.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-#include <cstdint>
-
-#include "fast_inv_sqrt.h"
 
 namespace raytracer {
 
@@ -35,94 +31,158 @@ void haloStrengthsScalar(const World& world, bool hit, float hitDistance, float*
     }
 }
 
-#if defined(__SSE2__)
+#if defined(__GNUC__)
 
 namespace {
 
-// fastInvSqrt on four lanes: the table's seeds fetched one by one, then the two Newton steps.
-[[gnu::always_inline]] inline __m128 invSqrt4(__m128 q) {
-    const __m128i bits = _mm_castps_si128(q);
-    alignas(16) std::uint32_t index[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_srli_epi32(bits, 21));
-    const __m128 seed = _mm_setr_ps(invSqrtTable[index[0]], invSqrtTable[index[1]],
-                                    invSqrtTable[index[2]], invSqrtTable[index[3]]);
-    const __m128 half = _mm_castsi128_ps(_mm_sub_epi32(bits, _mm_set1_epi32(1 << 23)));
-    const __m128 threeHalves = _mm_set1_ps(1.5f);
-    const __m128 first =
-        _mm_mul_ps(_mm_sub_ps(threeHalves, _mm_mul_ps(_mm_mul_ps(half, seed), seed)), seed);
-    return _mm_mul_ps(_mm_sub_ps(threeHalves, _mm_mul_ps(_mm_mul_ps(half, first), first)), first);
+template <int kWidth>
+struct Lanes {
+    using Floats [[gnu::vector_size(kWidth * 4)]] = float;
+    using Bits [[gnu::vector_size(kWidth * 4)]] = std::uint32_t;
+};
+
+template <typename Vector, typename Scalar>
+[[gnu::always_inline]] inline Vector broadcast(Scalar value) {
+    Vector vector;
+    for (int i = 0; i < static_cast<int>(sizeof vector / sizeof value); ++i) {
+        vector[i] = value;
+    }
+    return vector;
 }
 
-// `value` where `mask` is set, `other` elsewhere.
-[[gnu::always_inline]] inline __m128 select(__m128 mask, __m128 value, __m128 other) {
-    return _mm_or_ps(_mm_and_ps(mask, value), _mm_andnot_ps(mask, other));
+template <typename Vector>
+[[gnu::always_inline]] inline Vector load(const float* from) {
+    Vector vector;
+    std::memcpy(&vector, from, sizeof vector);
+    return vector;
 }
+
+// `value` where `mask` is set, `other` elsewhere; the masks are those of the comparisons.
+template <int kWidth, typename Mask>
+[[gnu::always_inline]] inline typename Lanes<kWidth>::Floats select(
+    Mask mask, typename Lanes<kWidth>::Floats value, typename Lanes<kWidth>::Floats other) {
+    using Bits = typename Lanes<kWidth>::Bits;
+    const Bits chosen = reinterpret_cast<Bits>(mask);
+    return reinterpret_cast<typename Lanes<kWidth>::Floats>(
+        (reinterpret_cast<Bits>(value) & chosen) | (reinterpret_cast<Bits>(other) & ~chosen));
+}
+
+// fastInvSqrt lane by lane: the table's seeds fetched one by one, then the two Newton steps.
+template <int kWidth>
+[[gnu::always_inline]] inline typename Lanes<kWidth>::Floats invSqrt(
+    typename Lanes<kWidth>::Floats q) {
+    using Floats = typename Lanes<kWidth>::Floats;
+    using Bits = typename Lanes<kWidth>::Bits;
+    const Bits bits = reinterpret_cast<Bits>(q);
+    const Bits index = bits >> 21;
+    Floats seed;
+    for (int i = 0; i < kWidth; ++i) {
+        seed[i] = invSqrtTable[index[i]];
+    }
+    // One off the exponent field halves every normal argument.
+    const Floats half = reinterpret_cast<Floats>(bits - broadcast<Bits>(std::uint32_t{1} << 23));
+    const Floats threeHalves = broadcast<Floats>(1.5f);
+    const Floats first = (threeHalves - half * seed * seed) * seed;
+    return (threeHalves - half * first * first) * first;
+}
+
+// haloRadius over the distance from the light of the ray point at distance x from the eye.
+template <int kWidth>
+[[gnu::always_inline]] inline typename Lanes<kWidth>::Floats apparentSize(
+    typename Lanes<kWidth>::Floats x, typename Lanes<kWidth>::Floats twiceApproach,
+    typename Lanes<kWidth>::Floats eyeDistanceSquared, typename Lanes<kWidth>::Floats radius) {
+    using Floats = typename Lanes<kWidth>::Floats;
+    const Floats zero = broadcast<Floats>(0.0f);
+    const Floats distanceSquared = (x - twiceApproach) * x + eyeDistanceSquared;
+    // Below zero reads as zero, as std::max(d, 0) has it (NaN stays).
+    return radius * invSqrt<kWidth>(select<kWidth>(zero > distanceSquared, zero, distanceSquared));
+}
+
+template <int kWidth>
+[[gnu::always_inline]] inline void strengthsOnLanes(const HaloLanes& lanes, const Vec3& rayDirUnit,
+                                                    bool hit, float hitDistance, float* strengths) {
+    using Floats = typename Lanes<kWidth>::Floats;
+    const Floats zero = broadcast<Floats>(0.0f);
+    const Floats two = broadcast<Floats>(2.0f);
+    const Floats cap = broadcast<Floats>(kHaloCap);
+    const Floats dirX = broadcast<Floats>(rayDirUnit.x);
+    const Floats dirY = broadcast<Floats>(rayDirUnit.y);
+    const Floats dirZ = broadcast<Floats>(rayDirUnit.z);
+    const Floats distance = broadcast<Floats>(hitDistance);
+    // A hit at or before the interval's start, the eye, hides every halo.
+    const bool hitAtStart = hit && hitDistance <= 0.0f;
+    for (int i = 0; i < lanes.count; i += kWidth) {
+        const Floats radius = load<Floats>(&lanes.haloRadius[i]);
+        const Floats eyeDistanceSquared = load<Floats>(&lanes.eyeDistanceSquared[i]);
+        // updateHaloInterval: the interval runs from 0 to the closest approach.
+        const Floats approach = dirX * load<Floats>(&lanes.toLightX[i]) +
+                                dirY * load<Floats>(&lanes.toLightY[i]) +
+                                dirZ * load<Floats>(&lanes.toLightZ[i]);
+        const Floats twiceApproach = two * approach;
+        Floats x = approach;
+        if (hit) {
+            x = hitDistance < 0.0f ? zero : select<kWidth>(distance > approach, approach, distance);
+        }
+        const Floats end = apparentSize<kWidth>(x, twiceApproach, eyeDistanceSquared, radius);
+        const Floats start = apparentSize<kWidth>(zero, twiceApproach, eyeDistanceSquared, radius);
+        Floats strength = hitAtStart ? zero : end - start;
+        strength = select<kWidth>(start > end, zero, strength);
+        strength = select<kWidth>(end > cap, cap, strength);
+        strength = select<kWidth>(approach <= zero, zero, strength);
+        std::memcpy(strengths + i, &strength, sizeof strength);
+    }
+}
+
+void strengthsOnFourLanes(const HaloLanes& lanes, const Vec3& rayDirUnit, bool hit,
+                          float hitDistance, float* strengths) {
+    strengthsOnLanes<4>(lanes, rayDirUnit, hit, hitDistance, strengths);
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] void strengthsOnEightLanes(const HaloLanes& lanes, const Vec3& rayDirUnit,
+                                                   bool hit, float hitDistance, float* strengths) {
+    strengthsOnLanes<8>(lanes, rayDirUnit, hit, hitDistance, strengths);
+}
+#endif
 
 }  // namespace
 
-bool haloVectorsAvailable() {
-    return true;
+bool haloLanesAvailable(int width) {
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return width == 4 || (width == 8 && avx2);
+#else
+    return width == 4;
+#endif
 }
 
-void haloStrengthsVector(const HaloLanes& lanes, const Vec3& rayDirUnit, bool hit,
-                         float hitDistance, float* strengths) {
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 two = _mm_set1_ps(2.0f);
-    const __m128 cap = _mm_set1_ps(kHaloCap);
-    const __m128 dirX = _mm_set1_ps(rayDirUnit.x);
-    const __m128 dirY = _mm_set1_ps(rayDirUnit.y);
-    const __m128 dirZ = _mm_set1_ps(rayDirUnit.z);
-    const __m128 distance = _mm_set1_ps(hitDistance);
-    // A hit at or before the interval's start (the eye) hides the halo; one before it also
-    // moves the end point there.
-    const __m128 hitAtStart =
-        hit && hitDistance <= 0.0f ? _mm_castsi128_ps(_mm_set1_epi32(-1)) : zero;
-    for (int i = 0; i < lanes.count; i += 4) {
-        const __m128 radius = _mm_load_ps(&lanes.haloRadius[i]);
-        const __m128 eyeDistanceSquared = _mm_load_ps(&lanes.eyeDistanceSquared[i]);
-        // updateHaloInterval: the interval runs from 0 to the closest approach.
-        const __m128 approach =
-            _mm_add_ps(_mm_add_ps(_mm_mul_ps(dirX, _mm_load_ps(&lanes.toLightX[i])),
-                                  _mm_mul_ps(dirY, _mm_load_ps(&lanes.toLightY[i]))),
-                       _mm_mul_ps(dirZ, _mm_load_ps(&lanes.toLightZ[i])));
-        const __m128 twiceApproach = _mm_mul_ps(two, approach);
-        const auto apparentSize = [&](__m128 x) {
-            const __m128 distanceSquared =
-                _mm_add_ps(_mm_mul_ps(_mm_sub_ps(x, twiceApproach), x), eyeDistanceSquared);
-            // Below zero reads as zero, as std::max(d, 0) has it (NaN stays).
-            return _mm_mul_ps(radius, invSqrt4(_mm_max_ps(zero, distanceSquared)));
-        };
-        __m128 x = approach;
-        if (hit) {
-            x = hitDistance < 0.0f ? zero
-                                   : select(_mm_cmpgt_ps(distance, approach), approach, distance);
-        }
-        const __m128 end = apparentSize(x);
-        const __m128 start = apparentSize(zero);
-        __m128 strength = _mm_sub_ps(end, start);
-        strength = _mm_andnot_ps(hitAtStart, strength);
-        strength = _mm_andnot_ps(_mm_cmpgt_ps(start, end), strength);
-        strength = select(_mm_cmpgt_ps(end, cap), cap, strength);
-        strength = _mm_andnot_ps(_mm_cmple_ps(approach, zero), strength);
-        _mm_storeu_ps(strengths + i, strength);
+void haloStrengthsOnLanes(int width, const HaloLanes& lanes, const Vec3& rayDirUnit, bool hit,
+                          float hitDistance, float* strengths) {
+#if defined(__x86_64__)
+    if (width == 8) {
+        strengthsOnEightLanes(lanes, rayDirUnit, hit, hitDistance, strengths);
+        return;
     }
+#endif
+    strengthsOnFourLanes(lanes, rayDirUnit, hit, hitDistance, strengths);
 }
 
 #else
 
-bool haloVectorsAvailable() {
+bool haloLanesAvailable(int) {
     return false;
 }
 
-void haloStrengthsVector(const HaloLanes&, const Vec3&, bool, float, float*) {}
+void haloStrengthsOnLanes(int, const HaloLanes&, const Vec3&, bool, float, float*) {}
 
 #endif
 
 void haloStrengths(const World& world, bool hit, float hitDistance, float* strengths) {
-    if (haloVectorsAvailable()) {
-        haloStrengthsVector(world.haloLanes, world.rayDirUnit, hit, hitDistance, strengths);
-    } else {
+    static const int width = haloLanesAvailable(8) ? 8 : haloLanesAvailable(4) ? 4 : 0;
+    if (width == 0) {
         haloStrengthsScalar(world, hit, hitDistance, strengths);
+    } else {
+        haloStrengthsOnLanes(width, world.haloLanes, world.rayDirUnit, hit, hitDistance, strengths);
     }
 }
 

@@ -1,6 +1,8 @@
 // The halo lights of a frame laid out lane by lane, so that a pixel's halo strengths come four
 // or eight lights at a time: the same operations as Light::updateHaloInterval and haloStrength,
-// in the same order and precision, on every lane, so every strength has the same bits.
+// in the same order and precision, on every lane, so every strength has the same bits. The lanes
+// are the compiler's vector types, four wide (SSE2 on every x86-64 processor) or eight (AVX2,
+// where the processor has it).
 #pragma once
 
 #include <array>
@@ -32,11 +34,11 @@ void fillHaloLanes(World& world);
 // values of no meaning. `strengths` has room for kHaloLaneCount floats.
 void haloStrengths(const World& world, bool hit, float hitDistance, float* strengths);
 
-// The kernels haloStrengths chooses from: the plain one through the lights themselves, and
-// the vector ones, when the processor has them, on the lanes.
+// The kernels haloStrengths chooses from: the plain one through the lights themselves, and the
+// lanes `width` (4 or 8) lights at a time, where haloLanesAvailable(width).
 void haloStrengthsScalar(const World& world, bool hit, float hitDistance, float* strengths);
-bool haloVectorsAvailable();
-void haloStrengthsVector(const HaloLanes& lanes, const Vec3& rayDirUnit, bool hit,
-                         float hitDistance, float* strengths);
+bool haloLanesAvailable(int width);
+void haloStrengthsOnLanes(int width, const HaloLanes& lanes, const Vec3& rayDirUnit, bool hit,
+                          float hitDistance, float* strengths);
 
 }  // namespace raytracer

@@ -42,7 +42,8 @@ void RowThreads::Copy::refresh(const World& frame) {
     for (int i = 0; i < frame.objectCount; ++i) {
         const SceneObject& source = *frame.objects[i];
         std::unique_ptr<SceneObject>& own = objects[i];
-        if (clonedFrom[i] != &source || typeid(*own) != typeid(source)) {
+        const SceneObject* const existing = own.get();
+        if (clonedFrom[i] != &source || typeid(*existing) != typeid(source)) {
             own = source.clone();
             own->world = &world;
             clonedFrom[i] = &source;

@@ -1,5 +1,6 @@
 // The renderer's vector kernels against their plain twins, one pixel at a time: the halo strengths
-// of the row scene's nine halo lights, and the store of a pixel's three channels.
+// of the row scene's nine halo lights (plain, four and eight lanes), and the store of a pixel's
+// three channels.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -44,8 +45,13 @@ struct HaloPixels {
     std::vector<Vec3> rays;
 };
 
-template <bool vector>
+// Width 0: the plain kernel through the lights; 4 or 8: the lanes.
 void haloStrengthsOfPixels(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    if (width != 0 && !haloLanesAvailable(width)) {
+        state.SkipWithError("not on this processor");
+        return;
+    }
     HaloPixels pixels;
     World& w = pixels.scene.world;
     std::array<float, kHaloLaneCount> strengths{};
@@ -53,18 +59,17 @@ void haloStrengthsOfPixels(benchmark::State& state) {
         for (int i = 0; i < kPixels; ++i) {
             w.rayDirUnit = pixels.rays[i];
             const bool hit = (i & 1) != 0;
-            if constexpr (vector) {
-                haloStrengthsVector(w.haloLanes, w.rayDirUnit, hit, 2.0f, strengths.data());
-            } else {
+            if (width == 0) {
                 haloStrengthsScalar(w, hit, 2.0f, strengths.data());
+            } else {
+                haloStrengthsOnLanes(width, w.haloLanes, w.rayDirUnit, hit, 2.0f, strengths.data());
             }
             benchmark::DoNotOptimize(strengths.data());
         }
     }
     state.SetItemsProcessed(state.iterations() * kPixels);
 }
-BENCHMARK(haloStrengthsOfPixels<false>)->Name("halo_strengths/scalar");
-BENCHMARK(haloStrengthsOfPixels<true>)->Name("halo_strengths/vector");
+BENCHMARK(haloStrengthsOfPixels)->Name("halo_strengths/lanes")->Arg(0)->Arg(4)->Arg(8);
 
 template <bool vector>
 void storePixels(benchmark::State& state) {

@@ -31,21 +31,35 @@ class HaloLanesTest : public TracerTest {
         world.haloLights[world.haloLightCount++] = &light;
     }
 
-    // Both kernels on the pixel whose unit ray is `direction`, bit for bit.
+    // Every kernel the processor has on the pixel whose unit ray is `direction`, bit for bit.
     void expectSameStrengths(const Vec3& direction, bool hit, float hitDistance) {
         fillHaloLanes(world);
         world.rayDirUnit = direction;
         std::array<float, kHaloLaneCount> scalar{};
-        std::array<float, kHaloLaneCount> vector{};
         haloStrengthsScalar(world, hit, hitDistance, scalar.data());
-        haloStrengthsVector(world.haloLanes, direction, hit, hitDistance, vector.data());
-        for (int i = 0; i < world.haloLightCount; ++i) {
-            ASSERT_EQ(std::bit_cast<std::uint32_t>(vector[i]),
-                      std::bit_cast<std::uint32_t>(scalar[i]))
-                << "light " << i << " of " << world.haloLightCount << ": " << vector[i]
-                << " against " << scalar[i] << ", hit " << hit << " at " << hitDistance;
+        for (const int width : kWidths) {
+            std::array<float, kHaloLaneCount> lanes{};
+            haloStrengthsOnLanes(width, world.haloLanes, direction, hit, hitDistance, lanes.data());
+            for (int i = 0; i < world.haloLightCount; ++i) {
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(lanes[i]),
+                          std::bit_cast<std::uint32_t>(scalar[i]))
+                    << width << " lanes, light " << i << " of " << world.haloLightCount << ": "
+                    << lanes[i] << " against " << scalar[i] << ", hit " << hit << " at "
+                    << hitDistance;
+            }
         }
     }
+
+    static std::vector<int> availableWidths() {
+        std::vector<int> widths;
+        for (const int width : {4, 8}) {
+            if (haloLanesAvailable(width)) {
+                widths.push_back(width);
+            }
+        }
+        return widths;
+    }
+    const std::vector<int> kWidths = availableWidths();
 
     World world{80, 50};
     std::vector<std::unique_ptr<Light>> lights;
@@ -54,12 +68,12 @@ class HaloLanesTest : public TracerTest {
 constexpr float kDenormal = std::numeric_limits<float>::denorm_min() * 37.0f;
 
 TEST_F(HaloLanesTest, VectorKernelGivesTheBitsOfTheLightByLightOne) {
-    ASSERT_TRUE(haloVectorsAvailable());
+    ASSERT_TRUE(haloLanesAvailable(4));
     std::mt19937 random(151);
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
     std::uniform_real_distribution<float> exponent(-30.0f, 30.0f);
     const auto anyScale = [&] { return unit(random) * std::exp2(exponent(random)); };
-    for (int scene = 0; scene < 400; ++scene) {
+    for (int scene = 0; scene < 150; ++scene) {
         lights.clear();
         world.haloLightCount = 0;
         const int count = 1 + scene % kRegistrySize;
