@@ -1,5 +1,6 @@
 #include "halo_lanes.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -13,6 +14,7 @@ namespace raytracer {
 void fillHaloLanes(World& world) {
     HaloLanes& lanes = world.haloLanes;
     lanes.count = world.haloLightCount;
+    lanes.sizesAtEyeHold = true;
     for (int i = 0; i < lanes.count; ++i) {
         const Light& light = *world.haloLights[i];
         lanes.toLightX[i] = light.toLight.x;
@@ -20,6 +22,10 @@ void fillHaloLanes(World& world) {
         lanes.toLightZ[i] = light.toLight.z;
         lanes.eyeDistanceSquared[i] = light.eyeDistanceSquared;
         lanes.haloRadius[i] = light.haloRadius;
+        const float distanceSquared = light.eyeDistanceSquared;
+        const bool holds = distanceSquared >= 0.0f && !std::signbit(distanceSquared);
+        lanes.sizeAtEye[i] = holds ? light.haloRadius * fastInvSqrt(distanceSquared) : 0.0f;
+        lanes.sizesAtEyeHold = lanes.sizesAtEyeHold && holds;
     }
 }
 
@@ -65,6 +71,18 @@ template <int kWidth, typename Mask>
     const Bits chosen = reinterpret_cast<Bits>(mask);
     return reinterpret_cast<typename Lanes<kWidth>::Floats>(
         (reinterpret_cast<Bits>(value) & chosen) | (reinterpret_cast<Bits>(other) & ~chosen));
+}
+
+// Whether no lane is infinite or NaN.
+template <int kWidth>
+[[gnu::always_inline]] inline bool allFinite(typename Lanes<kWidth>::Floats value) {
+    const auto finite = value - value == broadcast<typename Lanes<kWidth>::Floats>(0.0f);
+    for (int i = 0; i < kWidth; ++i) {
+        if (finite[i] == 0) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // fastInvSqrt lane by lane: the table's seeds fetched one by one, then the two Newton steps.
@@ -124,7 +142,10 @@ template <int kWidth>
             x = hitDistance < 0.0f ? zero : select<kWidth>(distance > approach, approach, distance);
         }
         const Floats end = apparentSize<kWidth>(x, twiceApproach, eyeDistanceSquared, radius);
-        const Floats start = apparentSize<kWidth>(zero, twiceApproach, eyeDistanceSquared, radius);
+        const Floats start =
+            lanes.sizesAtEyeHold && allFinite<kWidth>(twiceApproach)
+                ? load<Floats>(&lanes.sizeAtEye[i])
+                : apparentSize<kWidth>(zero, twiceApproach, eyeDistanceSquared, radius);
         Floats strength = hitAtStart ? zero : end - start;
         strength = select<kWidth>(start > end, zero, strength);
         strength = select<kWidth>(end > cap, cap, strength);

@@ -24,6 +24,12 @@ struct HaloLanes {
     alignas(32) std::array<float, kHaloLaneCount> toLightZ{};
     alignas(32) std::array<float, kHaloLaneCount> eyeDistanceSquared{};
     alignas(32) std::array<float, kHaloLaneCount> haloRadius{};
+    // The apparent size at the eye, where every pixel's interval starts: haloRadius over the
+    // eye's distance. (0 - 2 closestApproach) * 0 + eyeDistanceSquared has the bits of
+    // eyeDistanceSquared for a finite closest approach, provided that is neither -0 nor NaN:
+    // sizesAtEyeHold.
+    bool sizesAtEyeHold = false;
+    alignas(32) std::array<float, kHaloLaneCount> sizeAtEye{};
 };
 
 // The lanes of world.haloLights, whose toLight and eyeDistanceSquared are this frame's.

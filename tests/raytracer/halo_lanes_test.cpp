@@ -129,10 +129,16 @@ TEST_F(HaloLanesTest, EveryBranchOfTheRule) {
     addLight({0, 0, 2.4f}, 0.06f, std::nextafter(5.76f, 0.0f));  // through the light: capped
     addLight({3, 0, 0}, 0.06f, 9.0f);                            // level with the eye: none
     const Vec3 ahead{0, 0, 1};
-    expectSameStrengths(ahead, false, 0.0f);
-    for (const float distance : {-1.0f, 0.0f, 0.5f, 3.0f, 100.0f}) {
-        expectSameStrengths(ahead, true, distance);
-    }
+    const auto everyDistance = [&] {
+        expectSameStrengths(ahead, false, 0.0f);
+        for (const float distance : {-1.0f, 0.0f, 0.5f, 3.0f, 100.0f}) {
+            expectSameStrengths(ahead, true, distance);
+        }
+    };
+    everyDistance();
+    // A distance from the eye whose size there the lanes cannot take from the frame's start.
+    addLight({0, 0, 2}, 0.06f, std::numeric_limits<float>::quiet_NaN());
+    everyDistance();
 }
 
 }  // namespace
