@@ -177,8 +177,8 @@ bool haloLanesAvailable(int width) {
 #endif
 }
 
-void haloStrengthsOnLanes(int width, const HaloLanes& lanes, const Vec3& rayDirUnit, bool hit,
-                          float hitDistance, float* strengths) {
+void haloStrengthsOnLanes([[maybe_unused]] int width, const HaloLanes& lanes,
+                          const Vec3& rayDirUnit, bool hit, float hitDistance, float* strengths) {
 #if defined(__x86_64__)
     if (width == 8) {
         strengthsOnEightLanes(lanes, rayDirUnit, hit, hitDistance, strengths);

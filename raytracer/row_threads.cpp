@@ -81,7 +81,9 @@ RowThreads::~RowThreads() {
     stopping_.store(true);
     frameNumber_.fetch_add(1, std::memory_order_release);
     frameNumber_.notify_all();
-    workers_.clear();
+    for (std::thread& worker : workers_) {
+        worker.join();
+    }
 }
 
 void RowThreads::work(Copy& copy) {

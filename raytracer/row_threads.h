@@ -39,7 +39,7 @@ class RowThreads {
     void settleCarriedStates(World& world);
 
     std::vector<std::unique_ptr<Copy>> copies_;  // the caller's first
-    std::vector<std::jthread> workers_;
+    std::vector<std::thread> workers_;
 
     // The frame in hand, written before it is published and read-only while rows render.
     const World* frame_ = nullptr;
