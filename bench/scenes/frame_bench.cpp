@@ -49,17 +49,22 @@ scenes::SceneProgram silent(scenes::SceneProgram program) {
     return program;
 }
 
-void wholeFrame(benchmark::State& bench, const scenes::SceneProgram& program) {
-    StartedProgram started(kCards[bench.range(0)], silent(program), 2.0);
-    const int gridColumns = static_cast<int>(bench.range(1));
+// updateFrame over and over, the frames per second of the program's thread.
+void timeFrames(benchmark::State& bench, const scenes::SceneProgram& program, pc::CardProfile card,
+                int gridColumns, int threads) {
+    StartedProgram started(card, silent(program), 2.0, threads);
     for (auto _ : bench) {
         scenes::setRenderGrid(started.state, gridColumns);
         scenes::updateFrame(started.state);
         benchmark::ClobberMemory();
     }
-    bench.SetLabel(kFormats[bench.range(0)]);
     bench.counters["fps"] =
         benchmark::Counter(static_cast<double>(bench.iterations()), benchmark::Counter::kIsRate);
+}
+
+void wholeFrame(benchmark::State& bench, const scenes::SceneProgram& program) {
+    timeFrames(bench, program, kCards[bench.range(0)], static_cast<int>(bench.range(1)), 1);
+    bench.SetLabel(kFormats[bench.range(0)]);
 }
 
 void BM_Tessel0Frame(benchmark::State& bench) {
@@ -77,15 +82,7 @@ BENCHMARK(BM_Tessel4Frame)
 
 // Every pixel traced, the rows on 1, 2, 4 and 8 threads: wall-clock time per frame.
 void threadedFrame(benchmark::State& bench, const scenes::SceneProgram& program) {
-    const int threads = static_cast<int>(bench.range(0));
-    StartedProgram started(pc::CardProfile::vbe, silent(program), 2.0, threads);
-    for (auto _ : bench) {
-        scenes::setRenderGrid(started.state, 320);
-        scenes::updateFrame(started.state);
-        benchmark::ClobberMemory();
-    }
-    bench.counters["fps"] =
-        benchmark::Counter(static_cast<double>(bench.iterations()), benchmark::Counter::kIsRate);
+    timeFrames(bench, program, pc::CardProfile::vbe, 320, static_cast<int>(bench.range(0)));
 }
 
 void BM_Tessel0Threads(benchmark::State& bench) {
