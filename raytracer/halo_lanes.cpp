@@ -37,7 +37,7 @@ void haloStrengthsScalar(const World& world, bool hit, float hitDistance, float*
     }
 }
 
-#if defined(__GNUC__)
+#if defined(__x86_64__)
 
 namespace {
 
@@ -159,37 +159,30 @@ void strengthsOnFourLanes(const HaloLanes& lanes, const Vec3& rayDirUnit, bool h
     strengthsOnLanes<4>(lanes, rayDirUnit, hit, hitDistance, strengths);
 }
 
-#if defined(__x86_64__)
 [[gnu::target("avx2")]] void strengthsOnEightLanes(const HaloLanes& lanes, const Vec3& rayDirUnit,
                                                    bool hit, float hitDistance, float* strengths) {
     strengthsOnLanes<8>(lanes, rayDirUnit, hit, hitDistance, strengths);
 }
-#endif
 
 }  // namespace
 
 bool haloLanesAvailable(int width) {
-#if defined(__x86_64__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
     return width == 4 || (width == 8 && avx2);
-#else
-    return width == 4;
-#endif
 }
 
-void haloStrengthsOnLanes([[maybe_unused]] int width, const HaloLanes& lanes,
-                          const Vec3& rayDirUnit, bool hit, float hitDistance, float* strengths) {
-#if defined(__x86_64__)
+void haloStrengthsOnLanes(int width, const HaloLanes& lanes, const Vec3& rayDirUnit, bool hit,
+                          float hitDistance, float* strengths) {
     if (width == 8) {
         strengthsOnEightLanes(lanes, rayDirUnit, hit, hitDistance, strengths);
         return;
     }
-#endif
     strengthsOnFourLanes(lanes, rayDirUnit, hit, hitDistance, strengths);
 }
 
 #else
 
+// Elsewhere the plain kernel alone: the lanes' bits are shown equal on x86-64 only.
 bool haloLanesAvailable(int) {
     return false;
 }

@@ -2,7 +2,7 @@
 // or eight lights at a time: the same operations as Light::updateHaloInterval and haloStrength,
 // in the same order and precision, on every lane, so every strength has the same bits. The lanes
 // are the compiler's vector types, four wide (SSE2 on every x86-64 processor) or eight (AVX2,
-// where the processor has it).
+// where the processor has it); other processors have the plain kernel only.
 #pragma once
 
 #include <array>

@@ -68,6 +68,9 @@ class HaloLanesTest : public TracerTest {
 constexpr float kDenormal = std::numeric_limits<float>::denorm_min() * 37.0f;
 
 TEST_F(HaloLanesTest, VectorKernelGivesTheBitsOfTheLightByLightOne) {
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "the plain kernel alone on this processor";
+#endif
     ASSERT_TRUE(haloLanesAvailable(4));
     std::mt19937 random(151);
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f);

@@ -17,7 +17,9 @@ using Bytes = std::array<std::uint8_t, 4>;
 
 // Stores each colour with both kernels over a pixel whose fourth byte must survive.
 void expectSameBytes(const std::vector<float>& channels) {
-    ASSERT_TRUE(conversionRoundsToNearest());
+#if defined(__SSE2__)
+    ASSERT_TRUE(conversionRoundsToNearest());  // elsewhere the vector store is the plain one
+#endif
     for (std::size_t i = 0; i + 2 < channels.size(); ++i) {
         const Vec3 color{channels[i], channels[i + 1], channels[i + 2]};
         Bytes scalar{0, 0, 0, 0x5A};
