@@ -75,11 +75,12 @@ std::vector<double> cymbal(double seconds, double decaySeconds, double metalShar
     return signal;
 }
 
-// The cymbal with its last tenth faded out.
+// The cymbal with its last tenth faded out, saturated by `drive` (1: clean).
 std::vector<std::int16_t> cymbalFrames(double seconds, double decaySeconds, double metalShare,
-                                       std::uint32_t seed) {
+                                       std::uint32_t seed, double drive = 1.0) {
     std::vector<double> signal = cymbal(seconds, decaySeconds, metalShare, seed);
     synth::fadeOut(signal, static_cast<int>(signal.size() / 10));
+    synth::saturate(signal, drive);
     return synth::toFrames(signal);
 }
 
@@ -87,7 +88,7 @@ std::vector<std::int16_t> cymbalFrames(double seconds, double decaySeconds, doub
 
 std::vector<std::int16_t> kick() {
     Noise noise(0x6b1c7u);
-    std::vector<double> signal(static_cast<std::size_t>(framesOf(0.5)));
+    std::vector<double> signal(static_cast<std::size_t>(framesOf(0.3)));
     const double sweepDecay = decayPerFrame(0.045);
     const double clickDecay = decayPerFrame(0.004);
     double sweep = 1.0;
@@ -125,11 +126,13 @@ std::vector<std::int16_t> snare() {
         noiseLevel *= noiseDecay;
     }
     synth::fadeOut(signal, 256);
+    synth::saturate(signal, 1.4);
     return synth::toFrames(signal);
 }
 
 std::vector<std::int16_t> closedHat() {
-    return cymbalFrames(0.09, 0.018, 0.5, 0x3c4d5u);
+    // Driven hard: denser and brighter, so it carries at the same peak.
+    return cymbalFrames(0.09, 0.028, 0.5, 0x3c4d5u, 1.5);
 }
 
 std::vector<std::int16_t> openHat() {
@@ -137,7 +140,7 @@ std::vector<std::int16_t> openHat() {
 }
 
 std::vector<std::int16_t> crash() {
-    return cymbalFrames(2.2, 0.6, 0.35, 0x2d9a4u);
+    return cymbalFrames(2.2, 0.6, 0.35, 0x2d9a4u, 1.4);
 }
 
 std::vector<std::int16_t> riser() {

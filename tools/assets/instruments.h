@@ -27,6 +27,9 @@ enum class Instrument : std::uint8_t {
 // every note volume the patterns give it (a note's volume replaces the default).
 int mixLevel(Instrument instrument);
 
+// Whether the instrument's notes are pitches (a lift of the key moves them), not drum sounds.
+bool isPitched(Instrument instrument);
+
 std::vector<XmInstrument> buildInstruments();
 
 }  // namespace assets

@@ -1,6 +1,6 @@
 // The module "mordune.xm": the song's sections in playing order, with our instruments.
 #include <cstdint>
-#include <iterator>
+#include <numeric>
 #include <vector>
 
 #include "asset_list.h"
@@ -13,36 +13,27 @@ namespace assets {
 
 namespace {
 
-// Pattern numbers in the order they are listed.
-enum Section : std::uint8_t {
-    kIntro,
-    kTunnel,
-    kVerse,
-    kVerseMelody,
-    kChorusRise,
-    kChorusAnswer,
-    kChorusRiseVaried,
-    kChorusAnswerVaried,
-    kBreakdown,
-    kBuild,
-};
-
-// tessel4 starts at the first chorus and plays them all in its 35 seconds.
-constexpr Section kChoruses[] = {kChorusRise, kChorusAnswer, kChorusRiseVaried,
-                                 kChorusAnswerVaried};
-
-// The still pictures sit on the verses; the song loops back there, not to the intro.
+// tessel4 starts at the first chorus (song position 4) and plays the four choruses in its 35
+// seconds. The still pictures sit on the verses; the song loops back there, not to the intro.
 constexpr int kRestartPosition = 2;
 
-std::vector<std::uint8_t> songOrder() {
-    std::vector<std::uint8_t> orders = {kIntro, kTunnel, kVerse, kVerseMelody};
-    const auto choruses = [&orders] {
-        orders.insert(orders.end(), std::begin(kChoruses), std::end(kChoruses));
-    };
-    choruses();
-    orders.insert(orders.end(), {kBreakdown, kBuild});
-    choruses();
-    return orders;
+// The sections in playing order, each played once.
+std::vector<XmPattern> sectionsInOrder() {
+    using sections::ChorusPass;
+    return {sections::intro(),
+            sections::tunnel(),
+            sections::verse(false),
+            sections::verse(true),
+            sections::chorusRise(ChorusPass::kFirst),
+            sections::chorusAnswer(ChorusPass::kFirst),
+            sections::chorusRise(ChorusPass::kSecond),
+            sections::chorusAnswer(ChorusPass::kSecond),
+            sections::breakdown(),
+            sections::build(),
+            sections::chorusRise(ChorusPass::kLifted),
+            sections::chorusAnswer(ChorusPass::kLifted),
+            sections::chorusRise(ChorusPass::kLiftedSecond),
+            sections::chorusAnswer(ChorusPass::kLiftedSecond)};
 }
 
 }  // namespace
@@ -55,12 +46,9 @@ std::vector<std::uint8_t> composeModule() {
     module.defaultSpeed = 12;
     module.defaultBpm = 97;
     module.restartPosition = kRestartPosition;
-    module.patterns = {sections::intro(),           sections::tunnel(),
-                       sections::verse(false),      sections::verse(true),
-                       sections::chorusRise(false), sections::chorusAnswer(false),
-                       sections::chorusRise(true),  sections::chorusAnswer(true),
-                       sections::breakdown(),       sections::build()};
-    module.orders = songOrder();
+    module.patterns = sectionsInOrder();
+    module.orders.resize(module.patterns.size());
+    std::iota(module.orders.begin(), module.orders.end(), std::uint8_t{0});
     module.instruments = buildInstruments();
     return writeXm(module);
 }

@@ -7,8 +7,8 @@ namespace assets {
 
 namespace {
 
-constexpr std::uint8_t kEchoPanning = 0xD0;
-constexpr std::array<std::uint8_t, 3> kPadPanning = {0x50, 0x80, 0xB0};
+constexpr std::uint8_t kEchoPanning = 0xD8;
+constexpr std::array<std::uint8_t, 3> kPadPanning = {0x40, 0x80, 0xC0};
 
 // The volume column for a note of `instrument` at `volume` (0-64) before its mix level.
 std::uint8_t volumeColumn(Instrument instrument, int volume) {
@@ -42,7 +42,7 @@ int echoVolume(int volume) {
 void PatternWriter::play(int row, Channel channel, std::uint8_t note, Instrument instrument,
                          int volume) {
     XmCell& cell = pattern_.at(row, static_cast<int>(channel));
-    cell.note = note;
+    cell.note = isPitched(instrument) ? static_cast<std::uint8_t>(note + transposition_) : note;
     cell.instrument = static_cast<std::uint8_t>(instrument);
     cell.volume = volumeColumn(instrument, volume);
 }
@@ -61,9 +61,27 @@ void PatternWriter::release(int row, Channel channel) {
     pattern_.at(row, static_cast<int>(channel)).note = kKeyOff;
 }
 
+void PatternWriter::clear(int row, Channel channel) {
+    pattern_.at(row, static_cast<int>(channel)) = XmCell{};
+}
+
 void PatternWriter::tempo(int row, int speed, int bpm) {
     effect(row, Channel::kKick, kFxSpeedTempo, static_cast<std::uint8_t>(speed));
     effect(row, Channel::kSnare, kFxSpeedTempo, static_cast<std::uint8_t>(bpm));
+}
+
+void PatternWriter::silence(int row, int tick) {
+    for (int channel = 0; channel < kChannels; ++channel) {
+        if (channel == static_cast<int>(Channel::kEcho)) {
+            continue;
+        }
+        if (tick == 0) {
+            pattern_.at(row, channel).volume = kVolumeSet;
+        } else {
+            effect(row, static_cast<Channel>(channel), kFxExtended,
+                   static_cast<std::uint8_t>(kExNoteCut + tick));
+        }
+    }
 }
 
 void PatternWriter::drums(int row, Channel channel, Instrument instrument, std::string_view steps) {
@@ -84,7 +102,8 @@ void PatternWriter::roll(int row, Channel channel, Instrument instrument, int co
         const int volume = fromVolume + (toVolume - fromVolume) * i / (count > 1 ? count - 1 : 1);
         play(row + i, channel, noteNumber("C-4"), instrument, volume);
         if (retrigTicks > 0) {
-            effect(row + i, channel, kFxExtended, static_cast<std::uint8_t>(0x90 + retrigTicks));
+            effect(row + i, channel, kFxExtended,
+                   static_cast<std::uint8_t>(kExRetrigger + retrigTicks));
         }
     }
 }

@@ -42,7 +42,9 @@ struct Chord {
 
 class PatternWriter {
   public:
-    explicit PatternWriter(int rows) : pattern_(rows, kChannels) {}
+    // Every note of a pitched instrument sounds `transposition` semitones higher than written.
+    explicit PatternWriter(int rows, int transposition = 0)
+        : pattern_(rows, kChannels), transposition_(transposition) {}
 
     const XmPattern& pattern() const { return pattern_; }
     int rows() const { return pattern_.rows(); }
@@ -53,8 +55,13 @@ class PatternWriter {
     // The volume of the note of `instrument` sounding on the channel.
     void setVolume(int row, Channel channel, Instrument instrument, int volume);
     void release(int row, Channel channel);
+    // Takes back whatever the cell held.
+    void clear(int row, Channel channel);
     // Ticks a row and BPM, on the kick and snare channels' effect columns.
     void tempo(int row, int speed, int bpm);
+    // Every channel but the echo, which rings on, falls silent `tick` ticks into the row: the
+    // breath before a hit. A note that sounds on after it needs its volume set again.
+    void silence(int row, int tick);
 
     // One character a row: X accent, x normal, o ghost, O an open hat, '.' nothing.
     void drums(int row, Channel channel, Instrument instrument, std::string_view steps);
@@ -79,6 +86,7 @@ class PatternWriter {
     void echo(int row, std::uint8_t note, Instrument instrument, int volume, int echoDelay);
 
     XmPattern pattern_;
+    int transposition_;
     std::array<std::uint8_t, 3> heldPad_ = {};
 };
 

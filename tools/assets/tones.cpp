@@ -40,7 +40,7 @@ double pluckHarmonic(int h, double sweep) {
 }
 
 double padHarmonic(int h) {
-    const double r = h / 12.0;
+    const double r = h / 16.0;
     return 1.0 / (h * (1.0 + r * r));
 }
 
@@ -57,10 +57,14 @@ Tone sustainedTone(std::vector<double> signal, int period, std::int8_t relativeN
     return tone;
 }
 
-Tone loopedTone(const std::vector<synth::LoopVoice>& voices, double (*harmonicGain)(int)) {
+// Saturated by `drive` (1: clean), which makes a chord of detuned voices denser at its peak.
+Tone loopedTone(const std::vector<synth::LoopVoice>& voices, double (*harmonicGain)(int),
+                double drive = 1.0) {
+    std::vector<double> signal =
+        synth::additiveLoop(kTonePeriod * kLoopCycles, voices, 63, harmonicGain);
+    synth::saturate(signal, drive);
     Tone tone;
-    tone.frames =
-        synth::toFrames(synth::additiveLoop(kTonePeriod * kLoopCycles, voices, 63, harmonicGain));
+    tone.frames = synth::toFrames(signal);
     tone.relativeNote = kToneRelativeNote;
     return tone;
 }
@@ -81,7 +85,7 @@ Tone pluck() {
 Tone pad() {
     return loopedTone(
         {{128, 1.0, 0}, {127, 0.85, 41}, {129, 0.85, 93}, {256, 0.3, 17}, {254, 0.25, 60}},
-        padHarmonic);
+        padHarmonic, 1.4);
 }
 
 Tone lead() {

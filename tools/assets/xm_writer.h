@@ -18,6 +18,11 @@ inline constexpr std::uint8_t kFxVolumeSlide = 0xA;
 inline constexpr std::uint8_t kFxExtended = 0xE;    // parameter xy: sub-effect x, value y
 inline constexpr std::uint8_t kFxSpeedTempo = 0xF;  // below 20h ticks a row, else BPM
 
+// Sub-effects of kFxExtended, each taking a count of ticks as its value.
+inline constexpr std::uint8_t kExRetrigger = 0x90;
+inline constexpr std::uint8_t kExNoteCut = 0xC0;
+inline constexpr std::uint8_t kExNoteDelay = 0xD0;
+
 // Volume column: 10h-50h set the volume 0-64.
 inline constexpr std::uint8_t kVolumeSet = 0x10;
 
