@@ -13,7 +13,7 @@ namespace {
 constexpr std::int8_t kDrumRelativeNote = 24;  // kDrumRate on C-4
 
 // Indexed by instrument number.
-constexpr int kMixLevels[] = {0, 54, 58, 64, 56, 56, 64, 64, 50, 52, 64, 56};
+constexpr int kMixLevels[] = {0, 54, 52, 64, 56, 56, 64, 64, 50, 52, 64, 56};
 
 XmInstrument oneShot(std::string name, std::vector<std::int16_t> frames, Instrument role,
                      std::uint8_t panning, bool sixteenBit = true) {
@@ -60,9 +60,9 @@ std::vector<XmInstrument> buildInstruments() {
     std::vector<XmInstrument> instruments;
     instruments.push_back(oneShot("kick", drums::kick(), Instrument::kKick, 128));
     instruments.push_back(oneShot("snare", drums::snare(), Instrument::kSnare, 120));
-    instruments.push_back(oneShot("closed hat", drums::closedHat(), Instrument::kClosedHat, 192));
-    instruments.push_back(oneShot("open hat", drums::openHat(), Instrument::kOpenHat, 184, false));
-    instruments.push_back(oneShot("crash", drums::crash(), Instrument::kCrash, 100, false));
+    instruments.push_back(oneShot("closed hat", drums::closedHat(), Instrument::kClosedHat, 64));
+    instruments.push_back(oneShot("open hat", drums::openHat(), Instrument::kOpenHat, 72, false));
+    instruments.push_back(oneShot("crash", drums::crash(), Instrument::kCrash, 156, false));
     instruments.push_back(oneShot("riser", drums::riser(), Instrument::kRiser, 128, false));
     instruments.push_back(oneShot("stab", tones::stab(), Instrument::kStab, 128));
     instruments.push_back(sustained("bass", tones::bass(), Instrument::kBass,
@@ -75,7 +75,7 @@ std::vector<XmInstrument> buildInstruments() {
     instruments.push_back(std::move(lead));
     XmInstrument pluck = sustained("pluck", tones::pluck(), Instrument::kPluck,
                                    {{{0, 64}, {3, 40}, {12, 16}, {30, 0}}, -1}, 3000);
-    pluck.sample.panning = 48;
+    pluck.sample.panning = 200;
     instruments.push_back(std::move(pluck));
     return instruments;
 }

@@ -84,8 +84,8 @@ void stab(PatternWriter& writer, int row, int volume) {
 void downbeat(PatternWriter& writer, int row) {
     writer.clear(row, Channel::kHats);
     writer.clear(row, Channel::kArp);
-    crash(writer, row, 60);
-    stab(writer, row, 60);
+    crash(writer, row, 56);
+    stab(writer, row, 56);
     writer.drums(row, Channel::kKick, Instrument::kKick, "X");
     writer.bassLine(row, kDm, "R");
     writer.padChord(row, kDm, 40);
@@ -107,6 +107,17 @@ void tomFill(PatternWriter& writer, int row) {
     writer.drums(row, Channel::kSnare, Instrument::kSnare, "..x..x.X");
     writer.effect(row + 6, Channel::kKick, kFxExtended, kExRetrigger + kSixteenths / 2);
     writer.effect(row + 7, Channel::kSnare, kFxExtended, kExRetrigger + kSixteenths / 2);
+}
+
+// The pads duck under every beat's kick and swell back within it, as a compressor keyed by the
+// kick would pump them: the beat stands out, and kick and pads never peak together.
+void pumpPads(PatternWriter& writer, int volume) {
+    constexpr int kShare[4] = {2, 3, 4, 4};  // quarters of the volume, row by row of a beat
+    for (int row = 0; row < writer.rows(); ++row) {
+        for (Channel pad : {Channel::kPad1, Channel::kPad2, Channel::kPad3}) {
+            writer.setVolume(row, pad, Instrument::kPad, volume * kShare[row % 4] / 4);
+        }
+    }
 }
 
 // The lead and its echo let go of the note the section before left sounding.
@@ -131,10 +142,12 @@ PatternWriter chorus(ChorusPass pass, const Progression& chords, std::string_vie
     writer.tempo(0, kSixteenths, kBpm);
     crash(writer, 0, 52);
     crash(writer, 2 * kBar, 40);
+    const int padVolume = lifted ? 52 : 54;
     writeBars(writer, chords,
               {"X...x...X...x.x.", "....X.......X...", "ooOxooOxooOxooOx", ".rRr.rRr.rRr.rRo",
-               lifted ? 52 : 50, arpeggio, lifted ? 26 : 22});
-    writer.melody(0, Channel::kLead, Instrument::kLead, phrase, lifted ? 58 : 62, kEchoRows);
+               padVolume, arpeggio, lifted ? 24 : 22});
+    pumpPads(writer, padVolume);
+    writer.melody(0, Channel::kLead, Instrument::kLead, phrase, lifted ? 62 : 62, kEchoRows);
     return writer;
 }
 
@@ -148,23 +161,25 @@ XmPattern intro() {
 
     // Build-up in eighths out of near silence: the riser, and a pad swelling over a soft drone
     // and a heartbeat. The three hits stand alone; the second is cut short before the third.
-    writer.play(0, Channel::kCrash, kC4, Instrument::kRiser, 34);
+    writer.play(0, Channel::kLead, kC4, Instrument::kRiser, 30);
     writer.play(0, Channel::kBass, kDm.bass, Instrument::kBass, 12);
     writer.padChord(0, kDm, 2);
     for (int row = 1; row < kDrop; ++row) {
         for (Channel pad : {Channel::kPad1, Channel::kPad2, Channel::kPad3}) {
-            writer.setVolume(row, pad, Instrument::kPad, 2 + 3 * row / 2);
+            writer.setVolume(row, pad, Instrument::kPad, 2 + row);
         }
     }
-    writer.drums(0, Channel::kKick, Instrument::kKick, "o...o..X.XX..");
+    writer.drums(0, Channel::kKick, Instrument::kKick, "o...o..X.xX..");
     stab(writer, 7, 52);
     writer.effect(8, Channel::kStab, kFxExtended, kExNoteCut + kSixteenths);
     stab(writer, 9, 56);
-    writer.effect(9, Channel::kStab, kFxExtended, kExNoteCut + kSixteenths);
+    writer.effect(9, Channel::kStab, kFxExtended, kExNoteCut + 4);
+    writer.effect(9, Channel::kKick, kFxExtended, kExNoteCut + kSixteenths);
     stab(writer, 10, 64);
+    crash(writer, 10, 48);
     writer.drums(10, Channel::kSnare, Instrument::kSnare, "X");
     writer.roll(11, Channel::kSnare, Instrument::kSnare, 2, 28, 44, 3);
-    writer.effect(kDrop - 1, Channel::kCrash, kFxExtended, kExNoteCut + kSixteenths);
+    writer.effect(kDrop - 1, Channel::kLead, kFxExtended, kExNoteCut + kSixteenths);
 
     // The drop: sixteenths from here, a bar of D minor and half a bar of Bb; then a breath,
     // the hit on the flash, a roll and a breath into the tunnel's first beat.
@@ -172,13 +187,13 @@ XmPattern intro() {
     downbeat(writer, kDrop);
     writer.drums(kDrop, Channel::kKick, Instrument::kKick, "X...x...x...x...X...x..");
     writer.drums(kDrop, Channel::kSnare, Instrument::kSnare, "....x.......x.......x..");
-    writer.drums(kDrop, Channel::kHats, Instrument::kClosedHat, "..x.o.x.o.x.o.x.o.x.o.");
+    writer.drums(kDrop, Channel::kHats, Instrument::kClosedHat, "..x.o.x.o.x.o.x.o.x.");
     writer.bassLine(kDrop, kDm, "R.ro.r.rR.ro.r.r");
-    writer.bassLine(kDrop + kBar, kBb, "R.ro.r.");
+    writer.bassLine(kDrop + kBar, kBb, "R.ro...");
     writer.padChord(kDrop + kBar, kBb, 44);
     writer.arpeggio(kDrop + 8, kDm, "0.1.2.1.", 26, kEchoRows);
     writer.arpeggio(kDrop + kBar, kBb, "0.1.2", 26, kEchoRows);
-    writer.silence(kFlash - 1, 0);
+    writer.silence(kFlash - 2, 0);
     downbeat(writer, kFlash);
     writer.bassLine(kFlash, kDm, "R.r.r.r");
     snareFill(writer, kFlash + 1, 6);
@@ -243,9 +258,9 @@ XmPattern verse(bool withMelody) {
                             withMelody ? "....X.......X..." : "",
                             withMelody ? "x.xox.xox.xox.xO" : "o.o.o.o.o.o.o.o.",
                             withMelody ? "R.rr.ro.R.rr.rof" : "r.......r...o...",
-                            withMelody ? 32 : 20,
+                            withMelody ? 40 : 20,
                             withMelody ? "0123212301232123" : "0.1.2.1.3.2.1.2.",
-                            withMelody ? 22 : 24};
+                            24};
     writeBars(writer, kVerseChords, parts);
     if (!withMelody) {
         releaseLead(writer, 0);
@@ -253,7 +268,7 @@ XmPattern verse(bool withMelody) {
         writer.melody(0, Channel::kLead, Instrument::kLead,
                       "A4:4 r:2 A4:2 C5:4 D5:4 D5:6 C5:2 A#4:8 "
                       "A#4:4 r:2 A#4:2 D5:4 A#4:2 G4:2 A4:12 r:4",
-                      50, 0);
+                      56, 0);
         snareFill(writer, 3 * kBar + 12, 4);
     }
     return writer.pattern();

@@ -89,7 +89,7 @@ Tone pad() {
 }
 
 Tone lead() {
-    return loopedTone({{128, 1.0, 0}, {129, 0.75, 55}, {64, 0.45, 0}}, leadHarmonic);
+    return loopedTone({{128, 1.0, 0}, {129, 0.75, 55}, {64, 0.45, 0}}, leadHarmonic, 1.4);
 }
 
 std::vector<std::int16_t> stab() {
