@@ -17,6 +17,13 @@ namespace {
 
 constexpr double kFlashSeconds = 260.0 / 70.0;  // from row 13 to the intro's white flash
 constexpr std::int32_t kRenderRate = 8000;
+constexpr double kBarSeconds = 4 * 60.0 / 97.0;  // four beats at the song's 97 BPM
+
+// How far `seconds` lies from a whole number of bars, in bars.
+double offTheBar(double seconds) {
+    const double bars = seconds / kBarSeconds;
+    return std::fabs(bars - std::round(bars));
+}
 
 const std::vector<std::uint8_t>& moduleBytes() {
     static const std::vector<std::uint8_t> bytes = assets::composeModule();
@@ -77,6 +84,21 @@ class ModuleTest : public ::testing::Test {
             }
         }
         return false;
+    }
+
+    // Every command of every cell, row by row.
+    std::vector<int> patternCells(std::int32_t pattern) {
+        std::vector<int> cells;
+        for (std::int32_t row = 0; row < module_->get_pattern_num_rows(pattern); ++row) {
+            for (std::int32_t channel = 0; channel < module_->get_num_channels(); ++channel) {
+                for (int command = openmpt::module::command_note;
+                     command <= openmpt::module::command_parameter; ++command) {
+                    cells.push_back(
+                        module_->get_pattern_row_channel_command(pattern, row, channel, command));
+                }
+            }
+        }
+        return cells;
     }
 
     std::unique_ptr<openmpt::module> module_;
@@ -180,6 +202,8 @@ TEST_F(ModuleTest, FirstPositionCarriesTheTitleCues) {
     const double rest = secondsAt(1, 0) - row13;
     EXPECT_GE(rest, 4.5);
     EXPECT_LE(rest, 7.0);
+    // Row 13 is a downbeat, and so is the tunnel's first row: whole bars lie between them.
+    EXPECT_LT(offTheBar(rest), 0.01);
 }
 
 // The white flash starts 260 ticks of 70 Hz after row 13; a crash falls within one row of it.
@@ -200,10 +224,29 @@ TEST_F(ModuleTest, CrashFallsOnTheFlash) {
     EXPECT_TRUE(found);
 }
 
+// The credits come on a downbeat of the tunnel's bars.
 TEST_F(ModuleTest, TunnelEndsOnRowTwentyOfThePositionAfter) {
     const double tunnel = secondsAt(1, 20) - secondsAt(1, 0);
     EXPECT_GE(tunnel, 5.0);
     EXPECT_LE(tunnel, 10.0);
+    EXPECT_LT(offTheBar(tunnel), 0.01);
+}
+
+// Every song position begins on a downbeat, so the sections meet in time.
+TEST_F(ModuleTest, EveryPositionStartsOnABarLine) {
+    for (std::int32_t order = 1; order < module_->get_num_orders(); ++order) {
+        EXPECT_LT(offTheBar(secondsAt(order, 0) - secondsAt(0, 13)), 0.01) << "position " << order;
+    }
+}
+
+// No section comes back note for note: the last choruses vary the first ones.
+TEST_F(ModuleTest, NoPositionRepeatsAnother) {
+    std::vector<std::vector<int>> seen;
+    for (std::int32_t order = 0; order < module_->get_num_orders(); ++order) {
+        const std::vector<int> cells = patternCells(module_->get_order_pattern(order));
+        EXPECT_EQ(std::find(seen.begin(), seen.end(), cells), seen.end()) << "position " << order;
+        seen.push_back(cells);
+    }
 }
 
 // tessel4 starts the song at position 4 and stops after 35 s at most: the choruses fill it.

@@ -277,6 +277,32 @@ TEST(DuskLandscape, KeepsGreenLowAndShapesInRedAndBlue) {
     EXPECT_GT(redBlueSquares / n - mean * mean, 40.0 * 40.0);
 }
 
+// The lower third (rows 134 to 199) is no dark, empty band: a lake, dunes and lights, drawn in
+// red and blue strongly enough to outlast the swell, when every green there is full.
+TEST(DuskLandscape, LowerThirdHoldsLightsAndShapesThatOutlastTheSwell) {
+    const ColourPicture picture = assets::duskLandscape();
+    double luma = 0.0;
+    double redBlue = 0.0;
+    double redBlueSquares = 0.0;
+    int lights = 0;
+    int count = 0;
+    for (int y = 134; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const assets::Rgb p = picture.at(x, y);
+            const int rb = p.r + p.b;
+            luma += 0.299 * p.r + 0.587 * p.g + 0.114 * p.b;
+            redBlue += rb;
+            redBlueSquares += static_cast<double>(rb) * rb;
+            lights += rb > 300;
+            ++count;
+        }
+    }
+    const double mean = redBlue / count;
+    EXPECT_GT(luma / count, 30.0);
+    EXPECT_GT(redBlueSquares / count - mean * mean, 60.0 * 60.0);
+    EXPECT_GT(lights, 200);
+}
+
 TEST(AssetList, SameBytesOnEveryRunInTheIntrosOrder) {
     const std::vector<assets::Asset> first = assets::allAssets();
     const std::vector<assets::Asset> second = assets::allAssets();

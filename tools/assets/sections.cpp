@@ -258,7 +258,7 @@ XmPattern verse(bool withMelody) {
                             withMelody ? "....X.......X..." : "",
                             withMelody ? "x.xox.xox.xox.xO" : "o.o.o.o.o.o.o.o.",
                             withMelody ? "R.rr.ro.R.rr.rof" : "r.......r...o...",
-                            withMelody ? 40 : 20,
+                            withMelody ? 36 : 20,
                             withMelody ? "0123212301232123" : "0.1.2.1.3.2.1.2.",
                             24};
     writeBars(writer, kVerseChords, parts);
@@ -268,7 +268,7 @@ XmPattern verse(bool withMelody) {
         writer.melody(0, Channel::kLead, Instrument::kLead,
                       "A4:4 r:2 A4:2 C5:4 D5:4 D5:6 C5:2 A#4:8 "
                       "A#4:4 r:2 A#4:2 D5:4 A#4:2 G4:2 A4:12 r:4",
-                      56, 0);
+                      52, 0);
         snareFill(writer, 3 * kBar + 12, 4);
     }
     return writer.pattern();
