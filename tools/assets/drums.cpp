@@ -75,12 +75,14 @@ std::vector<double> cymbal(double seconds, double decaySeconds, double metalShar
     return signal;
 }
 
-// The cymbal with its last tenth faded out, saturated by `drive` (1: clean).
+// The cymbal with its last tenth faded out, saturated by `drive` unless that is 0.
 std::vector<std::int16_t> cymbalFrames(double seconds, double decaySeconds, double metalShare,
-                                       std::uint32_t seed, double drive = 1.0) {
+                                       std::uint32_t seed, double drive = 0.0) {
     std::vector<double> signal = cymbal(seconds, decaySeconds, metalShare, seed);
     synth::fadeOut(signal, static_cast<int>(signal.size() / 10));
-    synth::saturate(signal, drive);
+    if (drive > 0.0) {
+        synth::saturate(signal, drive);
+    }
     return synth::toFrames(signal);
 }
 
@@ -126,6 +128,7 @@ std::vector<std::int16_t> snare() {
         noiseLevel *= noiseDecay;
     }
     synth::fadeOut(signal, 256);
+    // Driven, so that the backbeat carries without a higher peak.
     synth::saturate(signal, 1.4);
     return synth::toFrames(signal);
 }
@@ -140,6 +143,7 @@ std::vector<std::int16_t> openHat() {
 }
 
 std::vector<std::int16_t> crash() {
+    // Driven a little: the hits sound longer without a sharper peak.
     return cymbalFrames(2.2, 0.6, 0.35, 0x2d9a4u, 1.4);
 }
 

@@ -13,7 +13,7 @@ namespace {
 constexpr std::int8_t kDrumRelativeNote = 24;  // kDrumRate on C-4
 
 // Indexed by instrument number.
-constexpr int kMixLevels[] = {0, 54, 52, 64, 56, 56, 64, 64, 50, 52, 64, 56};
+constexpr int kMixLevels[] = {0, 54, 52, 64, 64, 56, 64, 64, 50, 52, 64, 56};
 
 XmInstrument oneShot(std::string name, std::vector<std::int16_t> frames, Instrument role,
                      std::uint8_t panning, bool sixteenBit = true) {
@@ -53,9 +53,21 @@ int mixLevel(Instrument instrument) {
 }
 
 bool isPitched(Instrument instrument) {
-    return instrument >= Instrument::kStab;
+    switch (instrument) {
+        case Instrument::kStab:
+        case Instrument::kBass:
+        case Instrument::kPad:
+        case Instrument::kLead:
+        case Instrument::kPluck:
+            return true;
+        default:
+            return false;
+    }
 }
 
+// Kick, bass, stab and lead sit in the middle; the hats to the left and the pluck to the right,
+// its echo answering from the left (pattern_writer); the pads spread across, the crash right of
+// centre.
 std::vector<XmInstrument> buildInstruments() {
     std::vector<XmInstrument> instruments;
     instruments.push_back(oneShot("kick", drums::kick(), Instrument::kKick, 128));

@@ -7,7 +7,7 @@ namespace assets {
 
 namespace {
 
-constexpr std::uint8_t kEchoPanning = 0x30;
+constexpr std::uint8_t kEchoPanning = 0x30;  // answering the pluck on the right
 constexpr std::array<std::uint8_t, 3> kPadPanning = {0x40, 0x80, 0xC0};
 
 // The volume column for a note of `instrument` at `volume` (0-64) before its mix level.

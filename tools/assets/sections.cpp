@@ -18,7 +18,7 @@ constexpr int kBarOfEighths = 8;
 constexpr int kEchoRows = 3;
 constexpr int kLift = 2;  // semitones: the last choruses are in E minor
 
-constexpr std::uint8_t kC4 = noteNumber("C-4");  // drums and stabs play as recorded
+constexpr std::uint8_t kC4 = noteNumber("C-4");  // drums and the stab play as recorded
 
 constexpr Chord chord(const char* bass, const char* low, const char* middle, const char* high,
                       std::uint8_t arpeggio) {
@@ -97,8 +97,8 @@ void snareFill(PatternWriter& writer, int row, int count) {
     writer.roll(row + count - 2, Channel::kSnare, Instrument::kSnare, 2, 56, 64, kSixteenths / 2);
 }
 
-// Half a bar of toms, the kick tuned up and falling through the chord, a snare between each
-// pair and the last two rows doubled.
+// Half a bar of toms, the kick tuned up and falling through the chord, with snares between
+// them and the last two rows in thirty-seconds.
 void tomFill(PatternWriter& writer, int row) {
     constexpr std::string_view kToms[8] = {"D-5", "A-4", "A-4", "F-4", "F-4", "D-4", "A-3", "A-3"};
     for (int i = 0; i < 8; ++i) {
@@ -144,10 +144,10 @@ PatternWriter chorus(ChorusPass pass, const Progression& chords, std::string_vie
     crash(writer, 2 * kBar, 40);
     const int padVolume = lifted ? 52 : 54;
     writeBars(writer, chords,
-              {"X...x...X...x.x.", "....X.......X...", "ooOxooOxooOxooOx", ".rRr.rRr.rRr.rRo",
+              {"X...x...X...x.x.", "....X.......X...", "oxOxoxOxoxOxoxOx", ".rRr.rRr.rRr.rRo",
                padVolume, arpeggio, lifted ? 24 : 22});
     pumpPads(writer, padVolume);
-    writer.melody(0, Channel::kLead, Instrument::kLead, phrase, lifted ? 62 : 62, kEchoRows);
+    writer.melody(0, Channel::kLead, Instrument::kLead, phrase, 62, kEchoRows);
     return writer;
 }
 
@@ -159,8 +159,9 @@ XmPattern intro() {
     PatternWriter writer(kDrop + 2 * kBar);
     writer.tempo(0, kEighths, kBpm);
 
-    // Build-up in eighths out of near silence: the riser, and a pad swelling over a soft drone
-    // and a heartbeat. The three hits stand alone; the second is cut short before the third.
+    // Build-up in eighths out of near silence: the riser, on the lead's channel until the lead
+    // comes in, and a pad swelling over a soft drone and a heartbeat. The three hits stand out
+    // of that bed alone: each falls silent before the next, the third has the crash.
     writer.play(0, Channel::kLead, kC4, Instrument::kRiser, 30);
     writer.play(0, Channel::kBass, kDm.bass, Instrument::kBass, 12);
     writer.padChord(0, kDm, 2);
@@ -179,7 +180,7 @@ XmPattern intro() {
     crash(writer, 10, 48);
     writer.drums(10, Channel::kSnare, Instrument::kSnare, "X");
     writer.roll(11, Channel::kSnare, Instrument::kSnare, 2, 28, 44, 3);
-    writer.effect(kDrop - 1, Channel::kLead, kFxExtended, kExNoteCut + kSixteenths);
+    writer.effect(kDrop - 1, Channel::kLead, kFxExtended, kExNoteCut + kSixteenths);  // the riser
 
     // The drop: sixteenths from here, a bar of D minor and half a bar of Bb; then a breath,
     // the hit on the flash, a roll and a breath into the tunnel's first beat.
@@ -342,7 +343,7 @@ XmPattern chorusAnswer(ChorusPass pass) {
 XmPattern breakdown() {
     PatternWriter writer(4 * kBar);
     writer.tempo(0, kSixteenths, kBpm);
-    writer.silence(0, 0);
+    writer.silence(0, 0);  // the chorus's drums and bass stop dead
     for (int bar = 0; bar < 4; ++bar) {
         writer.padChord(bar * kBar, kVerseChords[static_cast<std::size_t>(bar)], 20);
     }

@@ -57,9 +57,10 @@ Tone sustainedTone(std::vector<double> signal, int period, std::int8_t relativeN
     return tone;
 }
 
-// Saturated by `drive` (1: clean), which makes a chord of detuned voices denser at its peak.
+// Saturated by `drive`, which makes a sum of detuned voices denser at the same peak: louder in
+// the mix, and as seamless, since a loop of whole periods stays one after it.
 Tone loopedTone(const std::vector<synth::LoopVoice>& voices, double (*harmonicGain)(int),
-                double drive = 1.0) {
+                double drive) {
     std::vector<double> signal =
         synth::additiveLoop(kTonePeriod * kLoopCycles, voices, 63, harmonicGain);
     synth::saturate(signal, drive);

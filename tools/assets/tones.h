@@ -17,9 +17,9 @@ struct Tone {
 
 // Resonant saw-square bass whose filter closes, then sustains.
 Tone bass();
-// Five detuned saws, warm and wide; all loop.
+// Five detuned saws, driven, warm and wide; all loop.
 Tone pad();
-// Two detuned saws over a sub-octave.
+// Two detuned saws over a sub-octave, driven.
 Tone lead();
 // Narrow pulse with a quickly closing filter, for arpeggios.
 Tone pluck();
