@@ -13,7 +13,7 @@ namespace {
 constexpr std::int8_t kDrumRelativeNote = 24;  // kDrumRate on C-4
 
 // Indexed by instrument number.
-constexpr int kMixLevels[] = {0, 54, 52, 64, 64, 56, 64, 64, 50, 52, 64, 56};
+constexpr int kMixLevels[] = {0, 54, 52, 60, 64, 56, 64, 64, 50, 52, 64, 56};
 
 XmInstrument oneShot(std::string name, std::vector<std::int16_t> frames, Instrument role,
                      std::uint8_t panning, bool sixteenBit = true) {
