@@ -1,4 +1,4 @@
-#include "cpu_clock.h"
+#include "display/cpu_clock.h"
 
 #include <cmath>
 #include <limits>

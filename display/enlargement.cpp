@@ -1,8 +1,8 @@
-#include "enlargement.h"
+#include "display/enlargement.h"
 
 #include <algorithm>
 
-#include "nearest_int.h"
+#include "raytracer/nearest_int.h"
 
 namespace display {
 

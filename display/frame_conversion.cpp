@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "video_output.h"
+#include "display/video_output.h"
 
 namespace display {
 

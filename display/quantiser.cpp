@@ -1,4 +1,4 @@
-#include "quantiser.h"
+#include "display/quantiser.h"
 
 namespace display {
 

@@ -1,11 +1,11 @@
-#include "video_output.h"
+#include "display/video_output.h"
 
 #include <array>
 #include <cstddef>
 #include <cstring>
 #include <utility>
 
-#include "enlargement.h"
+#include "display/enlargement.h"
 #include "platform/video/vbe_blocks.h"
 
 namespace display {

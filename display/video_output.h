@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "display/quantiser.h"
 #include "platform/machine/dos.h"
-#include "quantiser.h"
 
 namespace display {
 

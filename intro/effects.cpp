@@ -1,4 +1,4 @@
-#include "effects.h"
+#include "intro/effects.h"
 
 #include <algorithm>
 #include <cmath>

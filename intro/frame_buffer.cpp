@@ -1,4 +1,4 @@
-#include "frame_buffer.h"
+#include "intro/frame_buffer.h"
 
 #include <memory>
 

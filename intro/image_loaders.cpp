@@ -1,4 +1,4 @@
-#include "image_loaders.h"
+#include "intro/image_loaders.h"
 
 #include <cstdio>
 #include <string>

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <span>
 
-#include "frame_buffer.h"
+#include "intro/frame_buffer.h"
 
 namespace intro {
 

@@ -1,12 +1,12 @@
-#include "presenters.h"
+#include "intro/presenters.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
 
-#include "bios_calls.h"
-#include "frame_buffer.h"
+#include "intro/bios_calls.h"
+#include "intro/frame_buffer.h"
 #include "platform/machine/dos.h"
 
 namespace intro {

@@ -1,15 +1,15 @@
-#include "timeline.h"
+#include "intro/timeline.h"
 
 #include <algorithm>
 #include <memory>
 #include <vector>
 
-#include "effects.h"
-#include "frame_buffer.h"
-#include "image_loaders.h"
+#include "intro/effects.h"
+#include "intro/frame_buffer.h"
+#include "intro/image_loaders.h"
+#include "intro/video.h"
 #include "music/music.h"
 #include "platform/machine/dos.h"
-#include "video.h"
 
 namespace intro {
 

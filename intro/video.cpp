@@ -1,15 +1,15 @@
-#include "video.h"
+#include "intro/video.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#include "bios_calls.h"
-#include "frame_buffer.h"
+#include "intro/bios_calls.h"
+#include "intro/frame_buffer.h"
+#include "intro/presenters.h"
 #include "platform/machine/dos.h"
 #include "platform/video/vbe_blocks.h"
-#include "presenters.h"
 
 namespace intro {
 

@@ -1,4 +1,4 @@
-#include "engine_settings.h"
+#include "raytracer/engine_settings.h"
 
 namespace raytracer {
 

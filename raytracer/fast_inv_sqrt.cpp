@@ -1,4 +1,4 @@
-#include "fast_inv_sqrt.h"
+#include "raytracer/fast_inv_sqrt.h"
 
 #include <cmath>
 

@@ -7,7 +7,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "vec3.h"
+#include "raytracer/vec3.h"
 
 namespace raytracer {
 

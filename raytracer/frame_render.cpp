@@ -1,17 +1,17 @@
-#include "frame_render.h"
+#include "raytracer/frame_render.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-#include "engine_settings.h"
-#include "fast_inv_sqrt.h"
-#include "halo_lanes.h"
-#include "light.h"
-#include "pixel_store.h"
-#include "scene_object.h"
-#include "shading.h"
-#include "world.h"
+#include "raytracer/engine_settings.h"
+#include "raytracer/fast_inv_sqrt.h"
+#include "raytracer/halo_lanes.h"
+#include "raytracer/light.h"
+#include "raytracer/pixel_store.h"
+#include "raytracer/scene_object.h"
+#include "raytracer/shading.h"
+#include "raytracer/world.h"
 
 namespace raytracer {
 

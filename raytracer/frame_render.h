@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "vec3.h"
+#include "raytracer/vec3.h"
 
 namespace raytracer {
 

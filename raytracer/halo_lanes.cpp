@@ -1,13 +1,13 @@
-#include "halo_lanes.h"
+#include "raytracer/halo_lanes.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
-#include "fast_inv_sqrt.h"
-#include "light.h"
-#include "shading.h"
-#include "world.h"
+#include "raytracer/fast_inv_sqrt.h"
+#include "raytracer/light.h"
+#include "raytracer/shading.h"
+#include "raytracer/world.h"
 
 namespace raytracer {
 

@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "vec3.h"
+#include "raytracer/vec3.h"
 
 namespace raytracer {
 

@@ -1,6 +1,6 @@
-#include "light.h"
+#include "raytracer/light.h"
 
-#include "world.h"
+#include "raytracer/world.h"
 
 namespace raytracer {
 

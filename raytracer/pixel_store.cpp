@@ -1,10 +1,10 @@
-#include "pixel_store.h"
+#include "raytracer/pixel_store.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-#include "nearest_int.h"
+#include "raytracer/nearest_int.h"
 
 namespace raytracer {
 

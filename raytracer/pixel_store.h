@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "vec3.h"
+#include "raytracer/vec3.h"
 
 namespace raytracer {
 

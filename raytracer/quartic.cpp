@@ -1,4 +1,4 @@
-#include "quartic.h"
+#include "raytracer/quartic.h"
 
 #include <cmath>
 

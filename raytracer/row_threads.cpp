@@ -1,12 +1,12 @@
-#include "row_threads.h"
+#include "raytracer/row_threads.h"
 
 #include <algorithm>
 #include <array>
 #include <optional>
 #include <typeinfo>
 
-#include "light.h"
-#include "scene_object.h"
+#include "raytracer/light.h"
+#include "raytracer/scene_object.h"
 
 namespace raytracer {
 

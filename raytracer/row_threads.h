@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "frame_render.h"
-#include "world.h"
+#include "raytracer/frame_render.h"
+#include "raytracer/world.h"
 
 namespace raytracer {
 

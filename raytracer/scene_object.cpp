@@ -1,7 +1,7 @@
-#include "scene_object.h"
+#include "raytracer/scene_object.h"
 
-#include "fast_inv_sqrt.h"
-#include "world.h"
+#include "raytracer/fast_inv_sqrt.h"
+#include "raytracer/world.h"
 
 namespace raytracer {
 

@@ -1,13 +1,13 @@
-#include "shading.h"
+#include "raytracer/shading.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine_settings.h"
-#include "fast_inv_sqrt.h"
-#include "light.h"
-#include "scene_object.h"
-#include "world.h"
+#include "raytracer/engine_settings.h"
+#include "raytracer/fast_inv_sqrt.h"
+#include "raytracer/light.h"
+#include "raytracer/scene_object.h"
+#include "raytracer/world.h"
 
 namespace raytracer {
 

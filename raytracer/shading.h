@@ -2,7 +2,7 @@
 // renderFrame and read the per-frame lists and per-pixel state it has prepared in the World.
 #pragma once
 
-#include "vec3.h"
+#include "raytracer/vec3.h"
 
 namespace raytracer {
 

@@ -1,11 +1,11 @@
-#include "sphere.h"
+#include "raytracer/sphere.h"
 
 #include <cmath>
 
-#include "engine_settings.h"
-#include "fast_inv_sqrt.h"
-#include "nearest_int.h"
-#include "world.h"
+#include "raytracer/engine_settings.h"
+#include "raytracer/fast_inv_sqrt.h"
+#include "raytracer/nearest_int.h"
+#include "raytracer/world.h"
 
 namespace raytracer {
 

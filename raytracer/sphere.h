@@ -4,7 +4,7 @@
 // intersectPixel needs only a few scalar products and one square root.
 #pragma once
 
-#include "scene_object.h"
+#include "raytracer/scene_object.h"
 
 namespace raytracer {
 

@@ -1,11 +1,11 @@
-#include "torus.h"
+#include "raytracer/torus.h"
 
 #include <array>
 
-#include "engine_settings.h"
-#include "fast_inv_sqrt.h"
-#include "quartic.h"
-#include "world.h"
+#include "raytracer/engine_settings.h"
+#include "raytracer/fast_inv_sqrt.h"
+#include "raytracer/quartic.h"
+#include "raytracer/world.h"
 
 namespace raytracer {
 

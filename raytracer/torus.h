@@ -4,7 +4,7 @@
 // into a quartic in its parameter. Bounded on screen by its enclosing Sphere of radius R + r.
 #pragma once
 
-#include "sphere.h"
+#include "raytracer/sphere.h"
 
 namespace raytracer {
 

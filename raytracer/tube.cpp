@@ -1,9 +1,9 @@
-#include "tube.h"
+#include "raytracer/tube.h"
 
 #include <cmath>
 
-#include "engine_settings.h"
-#include "world.h"
+#include "raytracer/engine_settings.h"
+#include "raytracer/world.h"
 
 namespace raytracer {
 

@@ -2,7 +2,7 @@
 // end the inside wall shows. Bounded on screen by its enclosing Sphere.
 #pragma once
 
-#include "sphere.h"
+#include "raytracer/sphere.h"
 
 namespace raytracer {
 

@@ -1,4 +1,4 @@
-#include "world.h"
+#include "raytracer/world.h"
 
 #include <algorithm>
 

@@ -7,8 +7,8 @@
 #include <array>
 #include <cstdint>
 
-#include "halo_lanes.h"
-#include "vec3.h"
+#include "raytracer/halo_lanes.h"
+#include "raytracer/vec3.h"
 
 namespace raytracer {
 

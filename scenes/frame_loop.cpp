@@ -1,14 +1,14 @@
-#include "frame_loop.h"
+#include "scenes/frame_loop.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine_settings.h"
-#include "enlargement.h"
-#include "fast_inv_sqrt.h"
-#include "nearest_int.h"
+#include "display/enlargement.h"
 #include "platform/machine/dos.h"
 #include "platform/machine/machine.h"
+#include "raytracer/engine_settings.h"
+#include "raytracer/fast_inv_sqrt.h"
+#include "raytracer/nearest_int.h"
 
 namespace scenes {
 

@@ -12,7 +12,7 @@
 #include <optional>
 #include <variant>
 
-#include "program_state.h"
+#include "scenes/program_state.h"
 
 namespace scenes {
 

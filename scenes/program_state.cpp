@@ -1,4 +1,4 @@
-#include "program_state.h"
+#include "scenes/program_state.h"
 
 namespace scenes {
 

@@ -8,13 +8,13 @@
 #include <memory>
 #include <vector>
 
-#include "cpu_clock.h"
-#include "light.h"
-#include "row_threads.h"
-#include "scene_object.h"
-#include "vec3.h"
-#include "video_output.h"
-#include "world.h"
+#include "display/cpu_clock.h"
+#include "display/video_output.h"
+#include "raytracer/light.h"
+#include "raytracer/row_threads.h"
+#include "raytracer/scene_object.h"
+#include "raytracer/vec3.h"
+#include "raytracer/world.h"
 
 namespace scenes {
 

@@ -1,7 +1,7 @@
 // tessel0: scene 0 on the virtual PC.
-#include "frame_loop.h"
 #include "platform/host/program_runner.h"
-#include "tessel0_scene.h"
+#include "scenes/frame_loop.h"
+#include "scenes/tessel0_scene.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "tessel0_scene.h"
+#include "scenes/tessel0_scene.h"
 
 #include <new>
 
-#include "torus.h"
-#include "tube.h"
+#include "raytracer/torus.h"
+#include "raytracer/tube.h"
 
 namespace scenes::tessel0 {
 

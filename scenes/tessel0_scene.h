@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "frame_loop.h"
-#include "program_state.h"
+#include "scenes/frame_loop.h"
+#include "scenes/program_state.h"
 
 namespace scenes::tessel0 {
 

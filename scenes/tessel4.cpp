@@ -1,7 +1,7 @@
 // tessel4: scene 4 and its music on the virtual PC.
-#include "frame_loop.h"
 #include "platform/host/program_runner.h"
-#include "tessel4_scene.h"
+#include "scenes/frame_loop.h"
+#include "scenes/tessel4_scene.h"
 
 namespace {
 

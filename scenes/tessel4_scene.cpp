@@ -1,11 +1,11 @@
-#include "tessel4_scene.h"
+#include "scenes/tessel4_scene.h"
 
 #include <cmath>
 #include <new>
 
 #include "music/music.h"
-#include "sphere.h"
-#include "tube.h"
+#include "raytracer/sphere.h"
+#include "raytracer/tube.h"
 
 namespace scenes::tessel4 {
 

@@ -5,8 +5,8 @@
 // after 35 seconds.
 #pragma once
 
-#include "frame_loop.h"
-#include "program_state.h"
+#include "scenes/frame_loop.h"
+#include "scenes/program_state.h"
 
 namespace scenes::tessel4 {
 

@@ -7,13 +7,13 @@
 #include <memory>
 #include <vector>
 
-#include "effects.h"
-#include "frame_buffer.h"
+#include "intro/effects.h"
+#include "intro/frame_buffer.h"
+#include "intro/video.h"
 #include "platform/host/headless_host.h"
 #include "platform/machine/host.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/settings.h"
-#include "video.h"
 
 namespace intro {
 namespace {

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine_settings.h"
-#include "fast_inv_sqrt.h"
-#include "frame_render.h"
-#include "reference_scenes.h"
-#include "reference_tracer.h"
+#include "raytracer/engine_settings.h"
+#include "raytracer/fast_inv_sqrt.h"
+#include "raytracer/frame_render.h"
+#include "tests/raytracer/reference_scenes.h"
+#include "tests/raytracer/reference_tracer.h"
 
 namespace raytracer::reference {
 namespace {

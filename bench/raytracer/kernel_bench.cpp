@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine_settings.h"
-#include "fast_inv_sqrt.h"
-#include "frame_render.h"
-#include "halo_lanes.h"
-#include "pixel_store.h"
-#include "reference_scenes.h"
+#include "raytracer/engine_settings.h"
+#include "raytracer/fast_inv_sqrt.h"
+#include "raytracer/frame_render.h"
+#include "raytracer/halo_lanes.h"
+#include "raytracer/pixel_store.h"
+#include "tests/raytracer/reference_scenes.h"
 
 namespace raytracer::reference {
 namespace {

@@ -6,14 +6,14 @@
 
 #include <memory>
 
-#include "enlargement.h"
-#include "frame_loop.h"
-#include "frame_render.h"
+#include "display/enlargement.h"
 #include "platform/host/headless_host.h"
 #include "platform/machine/host.h"
 #include "platform/machine/machine.h"
-#include "tessel0_scene.h"
-#include "tessel4_scene.h"
+#include "raytracer/frame_render.h"
+#include "scenes/frame_loop.h"
+#include "scenes/tessel0_scene.h"
+#include "scenes/tessel4_scene.h"
 
 namespace {
 

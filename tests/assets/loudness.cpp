@@ -1,4 +1,4 @@
-#include "loudness.h"
+#include "tests/assets/loudness.h"
 
 #include <algorithm>
 #include <cmath>

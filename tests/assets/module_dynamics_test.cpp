@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "file_bytes.h"
-#include "loudness.h"
 #include "platform/sound/private/sound_mixer.h"
-#include "reference_music.h"
+#include "tests/assets/loudness.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/reference_music.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "asset_list.h"
+#include "tools/assets/asset_list.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "asset_list.h"
-#include "pcx_writer.h"
-#include "pictures.h"
-#include "raw_writer.h"
+#include "tools/assets/asset_list.h"
+#include "tools/assets/pcx_writer.h"
+#include "tools/assets/pictures.h"
+#include "tools/assets/raw_writer.h"
 
 namespace {
 

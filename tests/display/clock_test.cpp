@@ -1,13 +1,13 @@
 // The clock's calibration against the timer tick on slow and fast counters, and the seconds it
 // reads on the virtual clock.
-#include "cpu_clock.h"
+#include "display/cpu_clock.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "display_fixture.h"
 #include "platform/machine/clock.h"
+#include "tests/display/display_fixture.h"
 
 namespace display {
 namespace {

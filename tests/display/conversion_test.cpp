@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "display_fixture.h"
-#include "video_output.h"
+#include "display/video_output.h"
+#include "tests/display/display_fixture.h"
 
 namespace display {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "platform/machine/dos.h"
 #include "platform/machine/settings.h"
-#include "test_machine.h"
+#include "tests/support/test_machine.h"
 
 namespace display::test {
 

@@ -1,5 +1,5 @@
 // The interpolation table and the bilinear enlargement of the 80 x 50 grid to 320 x 200.
-#include "enlargement.h"
+#include "display/enlargement.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The quantiser and error tables behind the 16-, 15- and 8-bit converters.
-#include "quantiser.h"
+#include "display/quantiser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The mode each card ends in, what reaches its screen, the pages and the way back to text mode.
-#include "video_output.h"
+#include "display/video_output.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <set>
 #include <vector>
 
-#include "display_fixture.h"
 #include "platform/video/picture.h"
 #include "platform/video/video_card.h"
+#include "tests/display/display_fixture.h"
 
 namespace display {
 namespace {

@@ -1,9 +1,9 @@
-#include "fuzz_input.h"
+#include "tests/fuzz/fuzz_input.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace fuzz {
 

@@ -4,12 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fuzz_input.h"
 #include "music/music.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/machine.h"
-#include "temp_folder.h"
-#include "test_machine.h"
+#include "tests/fuzz/fuzz_input.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_machine.h"
 
 namespace {
 

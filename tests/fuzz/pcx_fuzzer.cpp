@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "frame_buffer.h"
-#include "fuzz_input.h"
-#include "image_loaders.h"
-#include "temp_folder.h"
+#include "intro/frame_buffer.h"
+#include "intro/image_loaders.h"
+#include "tests/fuzz/fuzz_input.h"
+#include "tests/support/temp_folder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // Read from the current folder, as the programs read their files.

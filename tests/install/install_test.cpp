@@ -9,11 +9,11 @@
 #include <iostream>
 #include <set>
 
-#include "captured_frames.h"
-#include "file_bytes.h"
-#include "program_run.h"
-#include "temp_folder.h"
-#include "wav_file.h"
+#include "tests/support/captured_frames.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/program_run.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/wav_file.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "choice_screens.h"
+#include "tests/intro/choice_screens.h"
 
 #include <cstdlib>
 #include <sstream>

@@ -1,11 +1,11 @@
-#include "effects.h"
+#include "intro/effects.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-#include "frame_buffer.h"
+#include "intro/frame_buffer.h"
 
 namespace intro {
 namespace {

@@ -1,4 +1,4 @@
-#include "image_loaders.h"
+#include "intro/image_loaders.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace intro {
 namespace {

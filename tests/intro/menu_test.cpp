@@ -5,8 +5,8 @@
 #include <cctype>
 #include <string>
 
-#include "program_run.h"
-#include "temp_folder.h"
+#include "tests/support/program_run.h"
+#include "tests/support/temp_folder.h"
 
 namespace intro {
 namespace {

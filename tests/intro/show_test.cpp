@@ -16,16 +16,16 @@
 #include <optional>
 #include <vector>
 
-#include "captured_frames.h"
-#include "choice_screens.h"
-#include "effects.h"
-#include "file_bytes.h"
-#include "frame_buffer.h"
-#include "image_loaders.h"
-#include "png_file.h"
-#include "program_run.h"
-#include "temp_folder.h"
-#include "wav_file.h"
+#include "intro/effects.h"
+#include "intro/frame_buffer.h"
+#include "intro/image_loaders.h"
+#include "tests/intro/choice_screens.h"
+#include "tests/support/captured_frames.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/png_file.h"
+#include "tests/support/program_run.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/wav_file.h"
 
 namespace intro {
 namespace {

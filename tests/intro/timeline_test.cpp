@@ -1,7 +1,7 @@
 // The timeline as a state machine, driven by a scripted song, tick source and keyboard in place
 // of the sound kit and the console, over pictures made for the purpose: every phase's frames can
 // be told apart by a few pixels.
-#include "timeline.h"
+#include "intro/timeline.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "frame_buffer.h"
-#include "temp_folder.h"
-#include "video.h"
+#include "intro/frame_buffer.h"
+#include "intro/video.h"
+#include "tests/support/temp_folder.h"
 
 namespace intro {
 namespace {

@@ -1,20 +1,20 @@
 // The mode search and the presenters on the virtual PC's card: what the monitor shows, decoded
 // from video memory, for every menu choice.
-#include "video.h"
+#include "intro/video.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <optional>
 
-#include "choice_screens.h"
-#include "frame_buffer.h"
+#include "intro/frame_buffer.h"
 #include "platform/machine/host.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/settings.h"
 #include "platform/video/vga_dac.h"
 #include "platform/video/video_card.h"
-#include "test_machine.h"
+#include "tests/intro/choice_screens.h"
+#include "tests/support/test_machine.h"
 
 namespace intro {
 namespace {

@@ -11,10 +11,10 @@
 #include "platform/host/capture.h"
 #include "platform/machine/clock.h"
 #include "platform/sound/sound_kit.h"
-#include "sound_fixtures.h"
-#include "temp_folder.h"
-#include "wav_file.h"
-#include "xm_builder.h"
+#include "tests/support/sound_fixtures.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/wav_file.h"
+#include "tests/support/xm_builder.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "fast_inv_sqrt.h"
+#include "raytracer/fast_inv_sqrt.h"
 
 #include <cmath>
 
-#include "tracer_fixture.h"
+#include "tests/raytracer/tracer_fixture.h"
 
 namespace raytracer {
 namespace {

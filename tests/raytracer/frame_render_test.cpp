@@ -1,4 +1,4 @@
-#include "frame_render.h"
+#include "raytracer/frame_render.h"
 
 #include <array>
 #include <cmath>
@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "light.h"
-#include "scene_object.h"
-#include "shading.h"
-#include "sphere.h"
-#include "tracer_fixture.h"
+#include "raytracer/light.h"
+#include "raytracer/scene_object.h"
+#include "raytracer/shading.h"
+#include "raytracer/sphere.h"
+#include "tests/raytracer/tracer_fixture.h"
 
 namespace raytracer {
 namespace {

@@ -1,4 +1,4 @@
-#include "halo_lanes.h"
+#include "raytracer/halo_lanes.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <random>
 #include <vector>
 
-#include "light.h"
-#include "shading.h"
-#include "tracer_fixture.h"
+#include "raytracer/light.h"
+#include "raytracer/shading.h"
+#include "tests/raytracer/tracer_fixture.h"
 
 namespace raytracer {
 namespace {

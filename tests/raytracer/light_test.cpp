@@ -1,6 +1,6 @@
-#include "light.h"
+#include "raytracer/light.h"
 
-#include "tracer_fixture.h"
+#include "tests/raytracer/tracer_fixture.h"
 
 namespace raytracer {
 namespace {

@@ -1,4 +1,4 @@
-#include "nearest_int.h"
+#include "raytracer/nearest_int.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "pixel_store.h"
+#include "raytracer/pixel_store.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "quartic.h"
+#include "raytracer/quartic.h"
 
 #include <algorithm>
 #include <array>
 #include <vector>
 
-#include "tracer_fixture.h"
+#include "tests/raytracer/tracer_fixture.h"
 
 namespace raytracer {
 namespace {

@@ -16,10 +16,10 @@
 #include <utility>
 #include <vector>
 
-#include "frame_render.h"
-#include "reference_scenes.h"
-#include "reference_tracer.h"
-#include "tracer_fixture.h"
+#include "raytracer/frame_render.h"
+#include "tests/raytracer/reference_scenes.h"
+#include "tests/raytracer/reference_tracer.h"
+#include "tests/raytracer/tracer_fixture.h"
 
 namespace raytracer::reference {
 namespace {

@@ -1,4 +1,4 @@
-#include "reference_roots.h"
+#include "tests/raytracer/reference_roots.h"
 
 #include <cmath>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "reference_scenes.h"
+#include "tests/raytracer/reference_scenes.h"
 
 #include <cmath>
 #include <utility>

@@ -6,11 +6,11 @@
 #include <memory>
 #include <vector>
 
-#include "light.h"
-#include "sphere.h"
-#include "torus.h"
-#include "tube.h"
-#include "world.h"
+#include "raytracer/light.h"
+#include "raytracer/sphere.h"
+#include "raytracer/torus.h"
+#include "raytracer/tube.h"
+#include "raytracer/world.h"
 
 namespace raytracer::reference {
 

@@ -1,17 +1,17 @@
-#include "reference_tracer.h"
+#include "tests/raytracer/reference_tracer.h"
 
 #include <cmath>
 #include <limits>
 
-#include "engine_settings.h"
-#include "light.h"
-#include "reference_roots.h"
-#include "scene_object.h"
-#include "shading.h"
-#include "sphere.h"
-#include "torus.h"
-#include "tube.h"
-#include "world.h"
+#include "raytracer/engine_settings.h"
+#include "raytracer/light.h"
+#include "raytracer/scene_object.h"
+#include "raytracer/shading.h"
+#include "raytracer/sphere.h"
+#include "raytracer/torus.h"
+#include "raytracer/tube.h"
+#include "raytracer/world.h"
+#include "tests/raytracer/reference_roots.h"
 
 namespace raytracer::reference {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "reference_vector.h"
+#include "tests/raytracer/reference_vector.h"
 
 namespace raytracer {
 struct World;

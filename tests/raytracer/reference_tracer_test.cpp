@@ -1,16 +1,16 @@
 // The reference tracer checked on its own, against worked values of the example view (eye at
 // (0, 0, -2) looking at the origin, an 80 x 50 grid) and against polynomials of known roots, so
 // that the renderer is measured against something known to be right.
-#include "reference_tracer.h"
+#include "tests/raytracer/reference_tracer.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "reference_roots.h"
-#include "reference_scenes.h"
-#include "tracer_fixture.h"
+#include "tests/raytracer/reference_roots.h"
+#include "tests/raytracer/reference_scenes.h"
+#include "tests/raytracer/tracer_fixture.h"
 
 namespace raytracer::reference {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "vec3.h"
+#include "raytracer/vec3.h"
 
 namespace raytracer::reference {
 

@@ -1,13 +1,13 @@
-#include "row_threads.h"
+#include "raytracer/row_threads.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "frame_render.h"
-#include "reference_scenes.h"
-#include "tracer_fixture.h"
+#include "raytracer/frame_render.h"
+#include "tests/raytracer/reference_scenes.h"
+#include "tests/raytracer/tracer_fixture.h"
 
 namespace raytracer::reference {
 namespace {

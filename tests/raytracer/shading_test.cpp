@@ -1,15 +1,15 @@
-#include "shading.h"
+#include "raytracer/shading.h"
 
 #include <array>
 #include <cmath>
 #include <memory>
 #include <vector>
 
-#include "frame_render.h"
-#include "light.h"
-#include "sphere.h"
-#include "torus.h"
-#include "tracer_fixture.h"
+#include "raytracer/frame_render.h"
+#include "raytracer/light.h"
+#include "raytracer/sphere.h"
+#include "raytracer/torus.h"
+#include "tests/raytracer/tracer_fixture.h"
 
 namespace raytracer {
 namespace {

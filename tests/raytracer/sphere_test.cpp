@@ -1,6 +1,6 @@
-#include "sphere.h"
+#include "raytracer/sphere.h"
 
-#include "tracer_fixture.h"
+#include "tests/raytracer/tracer_fixture.h"
 
 namespace raytracer {
 namespace {

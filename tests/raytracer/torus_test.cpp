@@ -1,6 +1,6 @@
-#include "torus.h"
+#include "raytracer/torus.h"
 
-#include "tracer_fixture.h"
+#include "tests/raytracer/tracer_fixture.h"
 
 namespace raytracer {
 namespace {

@@ -8,9 +8,9 @@
 #include <cmath>
 #include <string>
 
-#include "engine_settings.h"
-#include "fast_inv_sqrt.h"
-#include "world.h"
+#include "raytracer/engine_settings.h"
+#include "raytracer/fast_inv_sqrt.h"
+#include "raytracer/world.h"
 
 namespace raytracer {
 

@@ -1,6 +1,6 @@
-#include "tube.h"
+#include "raytracer/tube.h"
 
-#include "tracer_fixture.h"
+#include "tests/raytracer/tracer_fixture.h"
 
 namespace raytracer {
 namespace {

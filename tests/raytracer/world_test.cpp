@@ -1,11 +1,11 @@
-#include "world.h"
+#include "raytracer/world.h"
 
 #include <memory>
 #include <vector>
 
-#include "light.h"
-#include "sphere.h"
-#include "tracer_fixture.h"
+#include "raytracer/light.h"
+#include "raytracer/sphere.h"
+#include "tests/raytracer/tracer_fixture.h"
 
 namespace raytracer {
 namespace {

@@ -1,6 +1,6 @@
 // The frame loop in-process on a virtual PC: start-up, the camera hand-over, the render grid,
 // the render and present paths, the time steps and the exit tests.
-#include "frame_loop.h"
+#include "scenes/frame_loop.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "display_fixture.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/keyboard.h"
 #include "platform/video/video_card.h"
-#include "scene_fixture.h"
-#include "tessel0_scene.h"
-#include "tessel4_scene.h"
+#include "scenes/tessel0_scene.h"
+#include "scenes/tessel4_scene.h"
+#include "tests/display/display_fixture.h"
+#include "tests/scenes/scene_fixture.h"
 
 namespace scenes {
 namespace {

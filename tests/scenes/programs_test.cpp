@@ -8,14 +8,14 @@
 #include <iostream>
 #include <map>
 
-#include "captured_frames.h"
-#include "file_bytes.h"
 #include "platform/sound/private/sound_mixer.h"
-#include "png_file.h"
-#include "program_run.h"
-#include "reference_music.h"
-#include "temp_folder.h"
-#include "wav_file.h"
+#include "tests/support/captured_frames.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/png_file.h"
+#include "tests/support/program_run.h"
+#include "tests/support/reference_music.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/wav_file.h"
 
 namespace scenes {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "fast_inv_sqrt.h"
-#include "program_state.h"
-#include "vec3.h"
+#include "raytracer/fast_inv_sqrt.h"
+#include "raytracer/vec3.h"
+#include "scenes/program_state.h"
 
 namespace scenes::test {
 

@@ -1,11 +1,11 @@
 // Scene 0 as buildScene leaves it, and its camera path.
-#include "tessel0_scene.h"
+#include "scenes/tessel0_scene.h"
 
 #include <gtest/gtest.h>
 
-#include "scene_fixture.h"
-#include "torus.h"
-#include "tube.h"
+#include "raytracer/torus.h"
+#include "raytracer/tube.h"
+#include "tests/scenes/scene_fixture.h"
 
 namespace scenes {
 namespace {

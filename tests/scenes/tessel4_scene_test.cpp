@@ -1,13 +1,13 @@
 // Scene 4 as buildScene leaves it, and its camera path.
-#include "tessel4_scene.h"
+#include "scenes/tessel4_scene.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "scene_fixture.h"
-#include "sphere.h"
-#include "tube.h"
+#include "raytracer/sphere.h"
+#include "raytracer/tube.h"
+#include "tests/scenes/scene_fixture.h"
 
 namespace scenes {
 namespace {

@@ -1,9 +1,9 @@
-#include "captured_frames.h"
+#include "tests/support/captured_frames.h"
 
 #include <cstdio>
 #include <string>
 
-#include "png_file.h"
+#include "tests/support/png_file.h"
 
 namespace test_support {
 

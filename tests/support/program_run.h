@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace test_support {
 

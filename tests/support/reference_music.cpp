@@ -1,4 +1,4 @@
-#include "reference_music.h"
+#include "tests/support/reference_music.h"
 
 #include <gtest/gtest.h>
 

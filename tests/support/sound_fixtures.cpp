@@ -1,10 +1,10 @@
-#include "sound_fixtures.h"
+#include "tests/support/sound_fixtures.h"
 
 #include <cstdlib>
 #include <filesystem>
 
-#include "file_bytes.h"
 #include "platform/machine/clock.h"
+#include "tests/support/file_bytes.h"
 
 namespace soundtest {
 namespace {

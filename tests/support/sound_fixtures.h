@@ -11,8 +11,8 @@
 
 #include "platform/machine/machine.h"
 #include "platform/sound/private/module_player.h"
-#include "reference_music.h"
-#include "test_machine.h"
+#include "tests/support/reference_music.h"
+#include "tests/support/test_machine.h"
 
 namespace soundtest {
 

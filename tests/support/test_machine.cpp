@@ -1,4 +1,4 @@
-#include "test_machine.h"
+#include "tests/support/test_machine.h"
 
 #include "platform/host/sdl_audio.h"
 

@@ -1,9 +1,9 @@
-#include "wav_file.h"
+#include "tests/support/wav_file.h"
 
 #include <algorithm>
 #include <string>
 
-#include "file_bytes.h"
+#include "tests/support/file_bytes.h"
 
 namespace test_support {
 

@@ -1,4 +1,4 @@
-#include "xm_builder.h"
+#include "tests/support/xm_builder.h"
 
 #include <cmath>
 #include <string_view>

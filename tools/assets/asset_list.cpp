@@ -1,8 +1,8 @@
-#include "asset_list.h"
+#include "tools/assets/asset_list.h"
 
-#include "pcx_writer.h"
-#include "pictures.h"
-#include "raw_writer.h"
+#include "tools/assets/pcx_writer.h"
+#include "tools/assets/pictures.h"
+#include "tools/assets/raw_writer.h"
 
 namespace assets {
 

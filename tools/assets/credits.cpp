@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string_view>
 
-#include "font.h"
-#include "lettering.h"
-#include "pictures.h"
+#include "tools/assets/font.h"
+#include "tools/assets/lettering.h"
+#include "tools/assets/pictures.h"
 
 namespace assets {
 

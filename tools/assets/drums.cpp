@@ -1,9 +1,9 @@
-#include "drums.h"
+#include "tools/assets/drums.h"
 
 #include <cstddef>
 
-#include "stable_math.h"
-#include "synth.h"
+#include "tools/assets/stable_math.h"
+#include "tools/assets/synth.h"
 
 namespace assets::drums {
 

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <string_view>
 
-#include "font.h"
-#include "lettering.h"
-#include "pictures.h"
-#include "stable_math.h"
+#include "tools/assets/font.h"
+#include "tools/assets/lettering.h"
+#include "tools/assets/pictures.h"
+#include "tools/assets/stable_math.h"
 
 namespace assets {
 

@@ -1,4 +1,4 @@
-#include "font.h"
+#include "tools/assets/font.h"
 
 #include <array>
 #include <vector>

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "stroke_shape.h"
+#include "tools/assets/stroke_shape.h"
 
 namespace assets {
 

@@ -1,10 +1,10 @@
-#include "instruments.h"
+#include "tools/assets/instruments.h"
 
 #include <string>
 #include <utility>
 
-#include "drums.h"
-#include "tones.h"
+#include "tools/assets/drums.h"
+#include "tools/assets/tones.h"
 
 namespace assets {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "xm_writer.h"
+#include "tools/assets/xm_writer.h"
 
 namespace assets {
 

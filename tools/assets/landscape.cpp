@@ -6,9 +6,9 @@
 #include <functional>
 #include <vector>
 
-#include "noise.h"
-#include "pictures.h"
-#include "stable_math.h"
+#include "tools/assets/noise.h"
+#include "tools/assets/pictures.h"
+#include "tools/assets/stable_math.h"
 
 namespace assets {
 

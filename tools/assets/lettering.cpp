@@ -1,8 +1,8 @@
-#include "lettering.h"
+#include "tools/assets/lettering.h"
 
 #include <algorithm>
 
-#include "stable_math.h"
+#include "tools/assets/stable_math.h"
 
 namespace assets {
 

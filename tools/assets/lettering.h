@@ -2,8 +2,8 @@
 // from the top left, a dark rim and a drop shadow, rendered as a grey layer with its coverage.
 #pragma once
 
-#include "raster.h"
-#include "stroke_shape.h"
+#include "tools/assets/raster.h"
+#include "tools/assets/stroke_shape.h"
 
 namespace assets {
 

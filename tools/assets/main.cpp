@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-#include "asset_list.h"
+#include "tools/assets/asset_list.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -3,11 +3,11 @@
 #include <numeric>
 #include <vector>
 
-#include "asset_list.h"
-#include "instruments.h"
-#include "pattern_writer.h"
-#include "sections.h"
-#include "xm_writer.h"
+#include "tools/assets/asset_list.h"
+#include "tools/assets/instruments.h"
+#include "tools/assets/pattern_writer.h"
+#include "tools/assets/sections.h"
+#include "tools/assets/xm_writer.h"
 
 namespace assets {
 

@@ -1,8 +1,8 @@
-#include "noise.h"
+#include "tools/assets/noise.h"
 
 #include <cmath>
 
-#include "stable_math.h"
+#include "tools/assets/stable_math.h"
 
 namespace assets {
 

@@ -1,4 +1,4 @@
-#include "pattern_writer.h"
+#include "tools/assets/pattern_writer.h"
 
 #include <stdexcept>
 #include <string>

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "instruments.h"
-#include "xm_writer.h"
+#include "tools/assets/instruments.h"
+#include "tools/assets/xm_writer.h"
 
 namespace assets {
 

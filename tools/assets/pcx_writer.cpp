@@ -1,4 +1,4 @@
-#include "pcx_writer.h"
+#include "tools/assets/pcx_writer.h"
 
 namespace assets {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "raster.h"
+#include "tools/assets/raster.h"
 
 namespace assets {
 

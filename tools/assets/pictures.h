@@ -1,7 +1,7 @@
 // The seven pictures of the intro, drawn in code.
 #pragma once
 
-#include "raster.h"
+#include "tools/assets/raster.h"
 
 namespace assets {
 

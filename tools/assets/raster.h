@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "stable_math.h"
-#include "stroke_shape.h"
+#include "tools/assets/stable_math.h"
+#include "tools/assets/stroke_shape.h"
 
 namespace assets {
 

@@ -1,4 +1,4 @@
-#include "raw_writer.h"
+#include "tools/assets/raw_writer.h"
 
 namespace assets {
 

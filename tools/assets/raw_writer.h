@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "raster.h"
+#include "tools/assets/raster.h"
 
 namespace assets {
 

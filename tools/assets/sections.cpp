@@ -1,9 +1,9 @@
-#include "sections.h"
+#include "tools/assets/sections.h"
 
 #include <array>
 #include <string_view>
 
-#include "pattern_writer.h"
+#include "tools/assets/pattern_writer.h"
 
 namespace assets::sections {
 

@@ -4,7 +4,7 @@
 // whole bars, so each song position begins on a downbeat.
 #pragma once
 
-#include "xm_writer.h"
+#include "tools/assets/xm_writer.h"
 
 namespace assets::sections {
 

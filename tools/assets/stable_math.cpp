@@ -1,4 +1,4 @@
-#include "stable_math.h"
+#include "tools/assets/stable_math.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "stroke_shape.h"
+#include "tools/assets/stroke_shape.h"
 
 #include <algorithm>
 #include <cmath>

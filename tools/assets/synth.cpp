@@ -1,10 +1,10 @@
-#include "synth.h"
+#include "tools/assets/synth.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 
-#include "stable_math.h"
+#include "tools/assets/stable_math.h"
 
 namespace assets::synth {
 

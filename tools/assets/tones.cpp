@@ -1,12 +1,12 @@
-#include "tones.h"
+#include "tools/assets/tones.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <utility>
 
-#include "stable_math.h"
-#include "synth.h"
+#include "tools/assets/stable_math.h"
+#include "tools/assets/synth.h"
 
 namespace assets::tones {
 

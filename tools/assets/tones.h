@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "drums.h"
+#include "tools/assets/drums.h"
 
 namespace assets::tones {
 

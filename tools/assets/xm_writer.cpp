@@ -1,4 +1,4 @@
-#include "xm_writer.h"
+#include "tools/assets/xm_writer.h"
 
 #include <algorithm>
 #include <cstddef>

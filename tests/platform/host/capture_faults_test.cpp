@@ -20,10 +20,10 @@
 #include <string>
 #include <thread>
 
-#include "captured_frames.h"
-#include "program_run.h"
-#include "temp_folder.h"
-#include "wav_file.h"
+#include "tests/support/captured_frames.h"
+#include "tests/support/program_run.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/wav_file.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "file_bytes.h"
-#include "png_file.h"
-#include "temp_folder.h"
-#include "wav_file.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/png_file.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/wav_file.h"
 
 namespace pc {
 namespace {

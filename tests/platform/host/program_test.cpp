@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "platform/host/program_runner.h"
-#include "temp_folder.h"
-#include "test_dos_calls.h"
-#include "test_machine.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_dos_calls.h"
+#include "tests/support/test_machine.h"
 
 namespace pc {
 namespace {

@@ -19,11 +19,11 @@
 #include "platform/machine/dos.h"
 #include "platform/machine/host.h"
 #include "platform/machine/machine.h"
-#include "png_file.h"
-#include "temp_folder.h"
-#include "test_dos_calls.h"
-#include "test_machine.h"
-#include "x_display.h"
+#include "tests/platform/host/x_display.h"
+#include "tests/support/png_file.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_dos_calls.h"
+#include "tests/support/test_machine.h"
 
 namespace pc {
 namespace {

@@ -1,4 +1,4 @@
-#include "x_display.h"
+#include "tests/platform/host/x_display.h"
 
 #include <X11/Xlib.h>
 #include <fcntl.h>

@@ -10,8 +10,8 @@
 #include "platform/host/terminal.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/keyboard.h"
-#include "test_dos_calls.h"
-#include "test_machine.h"
+#include "tests/support/test_dos_calls.h"
+#include "tests/support/test_machine.h"
 
 namespace pc {
 namespace {

@@ -9,8 +9,8 @@
 #include "platform/machine/address_space.h"
 #include "platform/machine/dos_memory.h"
 #include "platform/machine/fault.h"
-#include "test_dos_calls.h"
-#include "test_machine.h"
+#include "tests/support/test_dos_calls.h"
+#include "tests/support/test_machine.h"
 
 namespace pc {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "platform/machine/clock.h"
 #include "platform/machine/fault.h"
-#include "test_dos_calls.h"
-#include "test_machine.h"
+#include "tests/support/test_dos_calls.h"
+#include "tests/support/test_machine.h"
 
 namespace pc {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "platform/sound/private/module_player.h"
 #include "platform/sound/private/sound_mixer.h"
-#include "xm_builder.h"
+#include "tests/support/xm_builder.h"
 
 namespace {
 

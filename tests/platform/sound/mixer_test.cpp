@@ -7,8 +7,8 @@
 
 #include "platform/sound/private/module_player.h"
 #include "platform/sound/private/sound_mixer.h"
-#include "sound_fixtures.h"
-#include "xm_builder.h"
+#include "tests/support/sound_fixtures.h"
+#include "tests/support/xm_builder.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 
 #include "platform/sound/private/module_player.h"
 #include "platform/sound/sound_kit.h"
-#include "sound_fixtures.h"
-#include "temp_folder.h"
-#include "wav_file.h"
-#include "xm_builder.h"
+#include "tests/support/sound_fixtures.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/wav_file.h"
+#include "tests/support/xm_builder.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <atomic>
 
 #include "platform/machine/clock.h"
-#include "sound_fixtures.h"
-#include "temp_folder.h"
-#include "xm_builder.h"
+#include "tests/support/sound_fixtures.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/xm_builder.h"
 
 namespace {
 

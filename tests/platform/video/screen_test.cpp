@@ -12,8 +12,8 @@
 #include "platform/machine/address_space.h"
 #include "platform/machine/fault.h"
 #include "platform/video/video_card.h"
-#include "test_dos_calls.h"
-#include "test_machine.h"
+#include "tests/support/test_dos_calls.h"
+#include "tests/support/test_machine.h"
 
 namespace pc {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "test_dos_calls.h"
-#include "test_machine.h"
+#include "tests/support/test_dos_calls.h"
+#include "tests/support/test_machine.h"
 
 namespace pc {
 namespace {
