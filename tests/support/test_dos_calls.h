@@ -11,9 +11,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/machine/clock.h"
 #include "platform/machine/dos.h"
+#include "platform/machine/machine.h"
 
 namespace pc {
+
+constexpr std::int64_t kSecond = 1'000'000'000;
+
+// Platform time since power-on, in nanoseconds.
+inline std::int64_t now() {
+    Clock& clock = Machine::current().clock();
+    return clock.base().toNanoseconds(clock.now());
+}
 
 // Names parameterised cases by their `name` field.
 template <typename Case>

@@ -16,13 +16,6 @@
 namespace pc {
 namespace {
 
-constexpr std::int64_t kSecond = 1'000'000'000;
-
-std::int64_t now() {
-    Clock& clock = Machine::current().clock();
-    return clock.base().toNanoseconds(clock.now());
-}
-
 Settings withKeys(std::vector<ScriptedKey> keys) {
     Settings settings = test_support::virtualSettings();
     settings.keys = std::move(keys);

@@ -13,13 +13,6 @@
 namespace pc {
 namespace {
 
-constexpr std::int64_t kSecond = 1'000'000'000;
-
-std::int64_t now() {
-    Clock& clock = Machine::current().clock();
-    return clock.base().toNanoseconds(clock.now());
-}
-
 // Timer tick `n` after power-on, in nanoseconds (rounded down).
 std::int64_t timerTick(std::int64_t n) {
     const TimeBase base(70);
