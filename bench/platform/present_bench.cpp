@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/sdl_host.h"
+#include "platform/host/devices.h"
 #include "platform/host/sharp_scaler.h"
 #include "platform/machine/host.h"
 #include "platform/video/picture.h"

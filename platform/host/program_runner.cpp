@@ -6,14 +6,13 @@
 #include <string>
 
 #include "platform/host/capture.h"
+#include "platform/host/devices.h"
 #include "platform/host/headless_host.h"
-#include "platform/host/sdl_audio.h"
-#include "platform/host/sdl_host.h"
+#include "platform/host/program_end.h"
 #include "platform/host/terminal.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/machine.h"
 #include "platform/sound/sound_connection.h"
-#include "platform/sound/sound_kit.h"
 
 namespace pc {
 namespace {
@@ -34,6 +33,11 @@ std::unique_ptr<Host> makeHost(const Settings& settings) {
     return makeHeadlessHost();
 }
 
+void reportNoWindow(const std::string& reason) {
+    std::fprintf(stderr, "DEMO_DISPLAY: no window could be opened (%s); running headless\n",
+                 reason.c_str());
+}
+
 int runProgram(int (*programMain)()) {
     std::string error;
     const std::optional<Settings> settings = settingsFromEnvironment(error);
@@ -52,15 +56,12 @@ int runProgram(int (*programMain)()) {
     if (capture && capture->failed()) {
         return 2;
     }
-    const SoundConnectionScope sound({.startOutputs = [] { return SdlAudio::start(); },
+    const SoundConnectionScope sound({.startOutputs = startAudioOutputs,
                                       .heard = capture.get(),
                                       .heardSampleRate = kCaptureSampleRate,
                                       .consoleAnswers = terminal.interactive()});
     Machine machine(*settings, std::move(host), {.frames = capture.get(), .keys = {&terminal}});
-    const int status = programMain();
-    // A kit the program left open is closed as the program would have: its music fades out.
-    soundClose();
-    machine.endRun();
+    const int status = runToEnd(machine, programMain);
     if (capture != nullptr) {
         // Silence where no kit played, to the end of the last frame.
         capture->extendAudioTo(machine.clock().base().eventsBy(

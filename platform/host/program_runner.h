@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/machine/host.h"
 #include "platform/machine/settings.h"
@@ -16,7 +17,10 @@ namespace pc {
 // capture failed on the way; 128 + the signal when SIGTERM or SIGHUP asked it to quit.
 int runProgram(int (*programMain)());
 
-// The SDL2 window when the settings ask for one and a display is available, else headless.
+// The window when the settings ask for one and this build can show one, else headless.
 std::unique_ptr<Host> makeHost(const Settings& settings);
+
+// The one line on stderr when a window was asked for and none could be shown.
+void reportNoWindow(const std::string& reason);
 
 }  // namespace pc

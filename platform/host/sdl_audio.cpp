@@ -1,5 +1,7 @@
 #include "platform/host/sdl_audio.h"
 
+#include "platform/host/devices.h"
+
 #include <SDL.h>
 
 #include <cstdio>
@@ -118,6 +120,10 @@ std::unique_ptr<AudioDevice> SdlAudio::open(const std::string& deviceName, int s
         return nullptr;
     }
     return device;
+}
+
+std::unique_ptr<AudioOutputs> startAudioOutputs() {
+    return SdlAudio::start();
 }
 
 }  // namespace pc

@@ -21,7 +21,7 @@
 // Keys: SDL reports a key press (scancode) and, separately but right after it, the text it
 // typed. Both become one InputSink::keyEvent: the XT set 1 make code of the key and the console
 // character. Alt+Enter (fullscreen) and F12 (screenshot) belong to the host, not the program.
-#include "platform/host/sdl_host.h"
+#include "platform/host/devices.h"
 
 #include <SDL.h>
 
@@ -37,6 +37,7 @@
 #include <utility>
 
 #include "platform/host/capture.h"
+#include "platform/host/program_runner.h"
 #include "platform/host/sharp_scaler.h"
 #include "platform/host/x11_desktop.h"
 
@@ -603,11 +604,6 @@ void SdlHost::saveScreenshot() const {
 }
 
 }  // namespace
-
-void reportNoWindow(const std::string& reason) {
-    std::fprintf(stderr, "DEMO_DISPLAY: no window could be opened (%s); running headless\n",
-                 reason.c_str());
-}
 
 std::unique_ptr<Host> makeWindowHost(const Settings& settings, std::string& failure) {
     // Ctrl+C belongs to the terminal's handler (a quit request), not to SDL's.

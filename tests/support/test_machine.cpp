@@ -1,6 +1,6 @@
 #include "tests/support/test_machine.h"
 
-#include "platform/host/sdl_audio.h"
+#include "platform/host/devices.h"
 
 namespace test_support {
 
@@ -29,7 +29,7 @@ TestMachineParts::TestMachineParts(const pc::Settings& settings)
                   ? nullptr
                   : std::make_unique<pc::Capture>(settings.captureFolder,
                                                   TestMachine::kCaptureSampleRate)),
-      sound({.startOutputs = [] { return pc::SdlAudio::start(); },
+      sound({.startOutputs = [] { return pc::startAudioOutputs(); },
              .heard = capture.get(),
              .heardSampleRate = TestMachine::kCaptureSampleRate,
              .consoleAnswers = false}) {}

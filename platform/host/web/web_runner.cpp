@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/host/program_end.h"
 #include "platform/host/program_runner.h"
 #include "platform/host/web/page_keys.h"
 #include "platform/host/web/web_audio.h"
@@ -25,7 +26,7 @@ int runProgram(int (*programMain)()) {
     const SoundConnectionScope sound(
         {.startOutputs = [] { return std::make_unique<WebAudio>(); }, .consoleAnswers = true});
     Machine machine(*settings, std::make_unique<WebHost>(), {.keys = {&keys}});
-    return programMain();
+    return runToEnd(machine, programMain);
 }
 
 }  // namespace pc
