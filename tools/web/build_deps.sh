@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the libraries the web build links (zlib, libpng, libopenmpt, SDL2) for WebAssembly, from
+# Builds the libraries the web build links (zlib, libpng, libopenmpt) for WebAssembly, from
 # Debian's own source packages of the versions this machine runs natively, into a cache folder:
 #   tools/web/build_deps.sh [PREFIX]     (default $DEMO_WEB_DEPS, else ~/.cache/varnok-tessel/web-deps)
 # A prefix that holds a finished build is left alone, so this runs once per machine. emscripten's
@@ -73,7 +73,7 @@ export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig"
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
 # The libraries are static: only configure's check programs are linked here, which unoptimised
-# takes a fraction of the time (SDL runs hundreds of them).
+# takes a fraction of the time.
 cmake_build() {
     local source=$1
     shift
@@ -91,7 +91,6 @@ zlib=$(fetch zlib1g-dev)
 png=$(fetch libpng-dev)
 cmake_build "$png" -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF
 
-
 openmpt=$(fetch libopenmpt-dev)
 (cd "$openmpt" && emconfigure ./configure --host=wasm32-unknown-none --prefix="$prefix" \
     --disable-shared --enable-static --disable-openmpt123 --disable-examples --disable-tests \
@@ -99,9 +98,6 @@ openmpt=$(fetch libopenmpt-dev)
     --without-vorbisfile --without-portaudio --without-portaudiocpp --without-pulseaudio \
     --without-sndfile --without-flac >/dev/null &&
     emmake make -j "$jobs" install >/dev/null)
-
-sdl=$(fetch libsdl2-dev)
-cmake_build "$sdl" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=ON
 
 touch "$stamp"
 echo "build_deps: done in $prefix" >&2
