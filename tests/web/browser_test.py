@@ -39,6 +39,7 @@ CASES = [
 ]
 kTimeoutSeconds = 120
 kFramesCompared = 3
+kTextModeSize = (720, 400)
 
 
 def chromium():
@@ -80,11 +81,22 @@ def run_page(browser, port, query, profile):
 
 
 def native_frames(native_bin, data_dir, program, keys, folder):
+    """The native capture's first frames in graphics: the page draws no text mode (the capture's
+    black 720x400, as the ray tracers show while they calibrate their clock)."""
     env = dict(os.environ, DEMO_DISPLAY="headless", DEMO_CLOCK="virtual", DEMO_CAPTURE=str(folder),
                DEMO_KEYS=keys, DEMO_QUIT_AFTER="2")
     subprocess.run([str(Path(native_bin) / program)], cwd=data_dir, env=env, check=True,
                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
-    return [folder / f"frame-{i:06d}.png" for i in range(kFramesCompared)]
+    frames = sorted(folder.glob("frame-*.png"))
+    graphics = [frame for frame in frames if png_size(frame) != kTextModeSize]
+    return graphics[:kFramesCompared]
+
+
+def png_size(path):
+    """Width and height from a PNG's header chunk."""
+    with open(path, "rb") as file:
+        header = file.read(24)
+    return int.from_bytes(header[16:20], "big"), int.from_bytes(header[20:24], "big")
 
 
 def differing_pixels(a, b):
@@ -97,6 +109,22 @@ def differing_pixels(a, b):
         return -1
 
 
+def compare_first_frames(name, shown, expected):
+    """The native capture's first frames must be the canvas's, from its first or its second: a
+    capture keeps the screen as each 1/70 s ends, so not a first picture that the next replaced
+    within the same 1/70 s (the mode set's black screen, the ray tracers' calibration frame),
+    which the canvas showed."""
+    if len(shown) < kFramesCompared + 1:
+        return [f"{name}: {len(shown)} frames on the canvas"]
+    differences = [[differing_pixels(canvas, png) for canvas, png in zip(shown[first:], expected)]
+                   for first in (0, 1)]
+    if any(not any(differ != 0 for differ in run) for run in differences):
+        return []
+    return [f"{name}: canvas frame {first + index} differs from native frame {index} in {differ} "
+            f"pixels" for first, run in enumerate(differences)
+            for index, differ in enumerate(run) if differ != 0]
+
+
 def check(name, report, native, work):
     failures = []
     if report is None:
@@ -106,15 +134,11 @@ def check(name, report, native, work):
         failures.append(f"{name}: status {run['status']}; terminal: {run['terminal']!r}")
     if native is not None:
         expected = native_frames(*native, work / name.replace(" ", "-"))
-        if len(run["firstFrames"]) < kFramesCompared:
-            failures.append(f"{name}: {len(run['firstFrames'])} frames on the canvas")
-        for index, (url, png) in enumerate(zip(run["firstFrames"], expected)):
-            shown = work / f"{name.replace(' ', '-')}-canvas-{index}.png"
-            shown.write_bytes(base64.b64decode(url.split(",", 1)[1]))
-            differ = differing_pixels(shown, png)
-            if differ != 0:
-                failures.append(f"{name}: canvas frame {index} differs from the native capture "
-                                f"in {differ} pixels")
+        shown = []
+        for index, url in enumerate(run["firstFrames"]):
+            shown.append(work / f"{name.replace(' ', '-')}-canvas-{index}.png")
+            shown[-1].write_bytes(base64.b64decode(url.split(",", 1)[1]))
+        failures += compare_first_frames(name, shown, expected)
     else:
         if run["audioPlayed"] <= 0:
             failures.append(f"{name}: the worklet played no frames")

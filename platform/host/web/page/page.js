@@ -23,6 +23,10 @@ const kScanCodes = (() => {
   return codes;
 })();
 
+// Kept for the tests: the three they compare with the native capture, and one before them that
+// a capture may not have (a first picture replaced within its 1/70 s).
+const kFirstFrames = 4;
+
 const params = new URLSearchParams(location.search);
 const canvas = document.getElementById('canvas');
 const context = canvas.getContext('2d');
@@ -82,7 +86,7 @@ function draw(pixels, width, height) {
     canvas.style.display = 'block';
   }
   run.frames += 1;
-  if (run.firstFrames.length < 3) run.firstFrames.push(canvas.toDataURL('image/png'));
+  if (run.firstFrames.length < kFirstFrames) run.firstFrames.push(canvas.toDataURL('image/png'));
   if (run.audio) run.frameTimes.push([performance.now(), heardFrames()]);
 }
 
