@@ -7,6 +7,7 @@ class RingPlayer extends AudioWorkletProcessor {
     this.control = new Int32Array(buffer, control, 6);
     this.ring = new Float32Array(buffer, ring, 2 * ringFrames);
     this.ringFrames = ringFrames;
+    this.soundHeard = false;
   }
 
   process(inputs, outputs) {
@@ -18,6 +19,13 @@ class RingPlayer extends AudioWorkletProcessor {
       const at = 2 * ((read + i) % this.ringFrames);
       left[i] = this.ring[at];
       right[i] = this.ring[at + 1];
+    }
+    // The ring frame where sound began, which the page matches against the program's frames.
+    for (let i = 0; i < count && !this.soundHeard; ++i) {
+      if (left[i] !== 0 || right[i] !== 0) {
+        this.soundHeard = true;
+        this.port.postMessage({ firstSound: read + i });
+      }
     }
     Atomics.store(this.control, 0, read + count);
     Atomics.add(this.control, 2, count);

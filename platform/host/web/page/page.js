@@ -34,7 +34,8 @@ const terminal = document.getElementById('terminal');
 const menu = document.getElementById('menu');
 const statusLine = document.getElementById('status');
 
-// What the tests read back (?test=1): per program its status, first frames and audio counts.
+// What the tests read back (?test=1): per program its status, first frames, audio counts and
+// the ring frame where sound began, and with ?summary=1 a summary of every frame.
 const report = { runs: [] };
 let run = null;        // the program running now
 let dataFiles = null;  // fetched once, copied into each program's file system
@@ -87,7 +88,33 @@ function draw(pixels, width, height) {
   }
   run.frames += 1;
   if (run.firstFrames.length < kFirstFrames) run.firstFrames.push(canvas.toDataURL('image/png'));
-  if (run.audio) run.frameTimes.push([performance.now(), heardFrames()]);
+  if (params.has('summary')) {
+    run.summaries.push({ time: performance.now(), heard: run.audio ? heardFrames() : null,
+                         ...summary(pixels, width, height) });
+  }
+}
+
+// ?summary=1 (measuring scripts): per frame, besides its time and the heard position, a hash of
+// its pixels and, per band of 40 lines, how many are grey but not black and how many coloured,
+// which tell the intro's pictures apart.
+function summary(pixels, width, height) {
+  const kBandLines = 40;
+  const bands = [];
+  let hash = 0x811c9dc5;
+  for (let top = 0; top < height; top += kBandLines) {
+    let grey = 0;
+    let colour = 0;
+    for (let at = 4 * top * width; at < 4 * Math.min(height, top + kBandLines) * width; at += 4) {
+      const r = pixels[at];
+      const g = pixels[at + 1];
+      const b = pixels[at + 2];
+      hash = Math.imul(hash ^ (r | (g << 8) | (b << 16)), 0x01000193);
+      if (r !== g || g !== b) colour += 1;
+      else if (r !== 0) grey += 1;
+    }
+    bands.push([grey, colour]);
+  }
+  return { hash: hash >>> 0, bands };
 }
 
 // Audio: an AudioContext at the program's mixing rate playing the ring in its memory.
@@ -100,6 +127,7 @@ async function openAudio(buffer, rate, control, ring, ringFrames) {
       numberOfInputs: 0, outputChannelCount: [2],
       processorOptions: { buffer, control, ring, ringFrames },
     });
+    node.port.onmessage = (event) => { if (run) run.firstSound = event.data.firstSound; };
     node.connect(audio.destination);
     await audio.resume();
     Atomics.store(state, 5, Math.round((audio.baseLatency + (audio.outputLatency || 0)) * rate));
@@ -119,6 +147,7 @@ function closeAudio() {
   if (!run.audio) return;
   run.audioPlayed = Atomics.load(run.audio.state, 2);
   run.underruns = Atomics.load(run.audio.state, 3);
+  run.audioRate = run.audio.rate;
   run.audio.node.disconnect();
   run.audio.context.close();
   run.audio = null;
@@ -160,8 +189,8 @@ async function runProgram(name) {
   showText();
   statusLine.textContent = name + ' (Esc ends it, or stop)';
   const started = performance.now();
-  run = { name, frames: 0, firstFrames: [], frameTimes: [], audio: null, audioPlayed: 0,
-          underruns: 0, module: null };
+  run = { name, frames: 0, firstFrames: [], summaries: [], audio: null,
+          audioPlayed: 0, audioRate: 0, underruns: 0, firstSound: -1, module: null };
   schedulePresses();
   const status = await new Promise((resolve) => {
     const page = { environment: environment(), dataFiles, terminalByte, showText, draw,
@@ -178,7 +207,8 @@ async function runProgram(name) {
   closeAudio();
   report.runs.push({ name, status, frames: run.frames, seconds: (performance.now() - started) / 1000,
                      firstFrames: run.firstFrames, audioPlayed: run.audioPlayed,
-                     underruns: run.underruns, frameTimes: run.frameTimes,
+                     underruns: run.underruns, audioRate: run.audioRate, summaries: run.summaries,
+                     firstSound: run.firstSound,
                      terminal: terminalText });
   run = null;
   return status;
