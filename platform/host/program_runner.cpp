@@ -39,10 +39,8 @@ void reportNoWindow(const std::string& reason) {
 }
 
 int runProgram(int (*programMain)()) {
-    std::string error;
-    const std::optional<Settings> settings = settingsFromEnvironment(error);
+    const std::optional<Settings> settings = settingsForRun();
     if (!settings) {
-        std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }
     // Built first so that it is restored last, after all else.

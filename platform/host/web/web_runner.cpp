@@ -1,9 +1,7 @@
 // A program's entry on the page: the same machine as natively, with the page's canvas, keyboard
 // and AudioWorklet in place of the window, the terminal and SDL's audio. The page sets the
 // DEMO_* settings from its address and shows what the program prints in its terminal.
-#include <cstdio>
 #include <optional>
-#include <string>
 
 #include "platform/host/program_end.h"
 #include "platform/host/program_runner.h"
@@ -16,10 +14,8 @@
 namespace pc {
 
 int runProgram(int (*programMain)()) {
-    std::string error;
-    const std::optional<Settings> settings = settingsFromEnvironment(error);
+    const std::optional<Settings> settings = settingsForRun();
     if (!settings) {
-        std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }
     PageKeys keys;
