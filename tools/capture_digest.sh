@@ -6,7 +6,8 @@
 #   tools/capture_digest.sh [BIN_DIR [DATA_DIR]] > before.txt   ...   diff before.txt after.txt
 #
 # Extra DEMO_* variables of the caller (DEMO_THREADS, say) reach every run; DEMO_DIGEST_CARDS
-# names the card profiles to capture on (all of them by default).
+# names the card profiles to capture on (all of them by default), DEMO_DIGEST_SECONDS the
+# platform time after which each run is asked to quit (120 by default, past every run's end).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,6 +17,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 read -ra cards <<<"${DEMO_DIGEST_CARDS:-vbe vga vbe-no32 vbe-16 vbe-555 vbe-nolfb vbe-empty}"
+seconds=${DEMO_DIGEST_SECONDS:-120}
 runs=()
 for card in "${cards[@]}"; do
     for choice in 1 2 3 4 5; do
@@ -32,7 +34,7 @@ capture_one() {
     local name="$program-$card-$grid-${keys%%,*}" status=0
     mkdir -p "$work/$name"
     (cd "$data" && DEMO_DISPLAY=headless DEMO_CLOCK=virtual DEMO_CAPTURE="$work/$name" \
-        DEMO_CARD=$card DEMO_GRID=$grid DEMO_KEYS=$keys DEMO_QUIT_AFTER=120 \
+        DEMO_CARD=$card DEMO_GRID=$grid DEMO_KEYS=$keys DEMO_QUIT_AFTER=$seconds \
         "$bin/$program" </dev/null >"$work/$name.out" 2>&1) || status=$?
     local digest
     digest=$( (cd "$work/$name" && find . -type f | LC_ALL=C sort | xargs -r sha256sum;
@@ -41,7 +43,7 @@ capture_one() {
     rm -rf "${work:?}/$name"
 }
 export -f capture_one
-export work bin data
+export work bin data seconds
 
 printf '%s\n' "${runs[@]}" |
     xargs -P "$(nproc)" -I{} bash -c 'capture_one $1' _ {} | LC_ALL=C sort

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The web build's programs under node against the native ones, on the virtual clock: one digest
 # per capture (every menu choice of the intro, both grids of the scene programs, on the default
-# card and on a card without VBE), which must be the same line for line.
+# card, each program's first 12 s), which must be the same line for line. That is enough here:
+# what a compiler may do differently is the floating point, the same on every card and all
+# through a run; the cards' own paths are integer code that the native tests cover.
 #   node_captures_test.sh NATIVE_BIN_DIR WEB_BIN_DIR DATA_DIR
 set -euo pipefail
 digest=$(dirname "$0")/../../tools/capture_digest.sh
-export DEMO_DIGEST_CARDS="vbe vga"
+export DEMO_DIGEST_CARDS=vbe DEMO_DIGEST_SECONDS=12
 native=$("$digest" "$1" "$3")
 web=$("$digest" "$2" "$3")
 if [ "$native" != "$web" ]; then
