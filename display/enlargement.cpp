@@ -1,7 +1,9 @@
 #include "display/enlargement.h"
 
 #include <algorithm>
+#include <cstddef>
 
+#include "display/enlargement_lanes.h"
 #include "raytracer/nearest_int.h"
 
 namespace display {
@@ -38,79 +40,151 @@ void buildInterpolationTable() {
 
 namespace {
 
-// Where destination column (or row) n samples the source, from p = n x step: the source index
-// p >> 8 and the weight of that index 15 - ((p >> 4) & 15) against its successor.
-struct Sample {
-    int index;
-    int weight;
-};
+constexpr int kTableRowBytes = 256;  // one weight pair's 256 values
 
-Sample sampleAt(int p) {
-    return {p >> 8, 15 - ((p >> 4) & 15)};
+// The bytes of T[p] as one block: T[p][q][k] lies q x 256 + k bytes in.
+const std::uint8_t* weightBlock(int p) {
+    return reinterpret_cast<const std::uint8_t*>(interpolationTable[p].data());
 }
 
-// One destination row from the source row `top` with weight `rowWeight` and the row below it
-// with the rest; on a source row (weight 15) the row below is not read.
-template <bool kOnSourceRow>
-void enlargeRow(const std::uint8_t* top, std::ptrdiff_t rowBytes, int sourceWidth, int rowWeight,
-                int columnStep, std::uint8_t* out, int width) {
-    const auto& upper = interpolationTable[rowWeight];
-    const auto& lower = interpolationTable[15 - rowWeight];
-    for (int x = 0, p = 0; x < width; ++x, p += columnStep, out += 4) {
-        const Sample column = sampleAt(p);
-        // On a very narrow source the last columns sample its last pixel; its right
-        // neighbour, of weight 0, is then that pixel itself rather than one past the row.
-        const int right = std::min(column.index + 1, sourceWidth - 1) - column.index;
-        const std::uint8_t* l0 = top + column.index * 4;
-        const std::uint8_t* r0 = l0 + right * 4;
-        const std::uint8_t* upperLeft = upper[column.weight].data();
-        const std::uint8_t* upperRight = upper[15 - column.weight].data();
-        // Every channel read before any is written: `out` is bytes, which may alias anything.
-        if constexpr (kOnSourceRow) {
-            const std::uint8_t blue = upperLeft[l0[0]] + upperRight[r0[0]];
-            const std::uint8_t green = upperLeft[l0[1]] + upperRight[r0[1]];
-            const std::uint8_t red = upperLeft[l0[2]] + upperRight[r0[2]];
-            const std::uint8_t fourth = l0[3];
-            out[0] = blue;
-            out[1] = green;
-            out[2] = red;
+// A destination column's offsets into a weight block: T[.][wx] for its source column and
+// T[.][15 - wx] for the right neighbour.
+struct ColumnWeights {
+    std::uint16_t left;
+    std::uint16_t right;
+};
+
+// Consecutive destination columns that sample the same source column: its pixels are read once
+// for all of them.
+struct ColumnRun {
+    int sourceByte;  // from the start of a source row
+    int rightBytes;  // to the right neighbour: 4, or 0 on a narrow source's last column
+    int count;
+};
+
+// The columns of one stretch of a destination row, the same for every row.
+constexpr int kPlannedColumns = 512;
+struct ColumnPlan {
+    std::array<ColumnWeights, kPlannedColumns> weights;
+    std::array<ColumnRun, kPlannedColumns> runs;
+    int runCount = 0;
+};
+
+void planColumns(ColumnPlan& plan, int firstColumn, int columns, int columnStep, int sourceWidth) {
+    plan.runCount = 0;
+    int previous = -1;
+    for (int i = 0; i < columns; ++i) {
+        const Sample column = sampleAt((firstColumn + i) * columnStep);
+        plan.weights[i] = {static_cast<std::uint16_t>(column.weight * kTableRowBytes),
+                           static_cast<std::uint16_t>((15 - column.weight) * kTableRowBytes)};
+        if (column.index != previous) {
+            // On a very narrow source the last columns sample its last pixel; its right
+            // neighbour, of weight 0, is then that pixel itself rather than one past the row.
+            const int right = std::min(column.index + 1, sourceWidth - 1) - column.index;
+            plan.runs[plan.runCount++] = {column.index * 4, right * 4, 0};
+            previous = column.index;
+        }
+        ++plan.runs[plan.runCount - 1].count;
+    }
+}
+
+// A destination row on a source row (weight 15): two lookups a channel, the fourth byte the
+// source's. A lookup T[15][q][k] is the row's block at k, indexed by the column's offset q x 256.
+void enlargeOnSourceRow(const ColumnPlan& plan, const std::uint8_t* top, std::uint8_t* out) {
+    const std::uint8_t* block = weightBlock(15);
+    const ColumnWeights* weights = plan.weights.data();
+    for (int r = 0; r < plan.runCount; ++r) {
+        const ColumnRun& run = plan.runs[r];
+        const std::uint8_t* l0 = top + run.sourceByte;
+        const std::uint8_t* r0 = l0 + run.rightBytes;
+        const std::uint8_t* blueL = block + l0[0];
+        const std::uint8_t* greenL = block + l0[1];
+        const std::uint8_t* redL = block + l0[2];
+        const std::uint8_t* blueR = block + r0[0];
+        const std::uint8_t* greenR = block + r0[1];
+        const std::uint8_t* redR = block + r0[2];
+        const std::uint8_t fourth = l0[3];
+        for (const ColumnWeights* end = weights + run.count; weights != end; ++weights) {
+            const ColumnWeights w = *weights;
+            out[0] = static_cast<std::uint8_t>(blueL[w.left] + blueR[w.right]);
+            out[1] = static_cast<std::uint8_t>(greenL[w.left] + greenR[w.right]);
+            out[2] = static_cast<std::uint8_t>(redL[w.left] + redR[w.right]);
             out[3] = fourth;
-        } else {
-            const std::uint8_t* l1 = l0 + rowBytes;
-            const std::uint8_t* r1 = r0 + rowBytes;
-            const std::uint8_t* lowerLeft = lower[column.weight].data();
-            const std::uint8_t* lowerRight = lower[15 - column.weight].data();
-            const auto channel = [&](int c) {
-                return static_cast<std::uint8_t>(upperLeft[l0[c]] + upperRight[r0[c]] +
-                                                 lowerLeft[l1[c]] + lowerRight[r1[c]]);
-            };
-            const std::uint8_t blue = channel(0);
-            const std::uint8_t green = channel(1);
-            const std::uint8_t red = channel(2);
-            out[0] = blue;
-            out[1] = green;
-            out[2] = red;
+            out += 4;
+        }
+    }
+}
+
+// A destination row between source rows: the upper row's lookups in T[rowWeight], the lower
+// row's in T[15 - rowWeight]; the fourth byte 0.
+void enlargeBetweenRows(const ColumnPlan& plan, const std::uint8_t* top, std::ptrdiff_t rowBytes,
+                        int rowWeight, std::uint8_t* out) {
+    const std::uint8_t* upper = weightBlock(rowWeight);
+    const std::uint8_t* lower = weightBlock(15 - rowWeight);
+    const ColumnWeights* weights = plan.weights.data();
+    for (int r = 0; r < plan.runCount; ++r) {
+        const ColumnRun& run = plan.runs[r];
+        const std::uint8_t* l0 = top + run.sourceByte;
+        const std::uint8_t* r0 = l0 + run.rightBytes;
+        const std::uint8_t* l1 = l0 + rowBytes;
+        const std::uint8_t* r1 = r0 + rowBytes;
+        const std::uint8_t* blue0L = upper + l0[0];
+        const std::uint8_t* green0L = upper + l0[1];
+        const std::uint8_t* red0L = upper + l0[2];
+        const std::uint8_t* blue0R = upper + r0[0];
+        const std::uint8_t* green0R = upper + r0[1];
+        const std::uint8_t* red0R = upper + r0[2];
+        const std::uint8_t* blue1L = lower + l1[0];
+        const std::uint8_t* green1L = lower + l1[1];
+        const std::uint8_t* red1L = lower + l1[2];
+        const std::uint8_t* blue1R = lower + r1[0];
+        const std::uint8_t* green1R = lower + r1[1];
+        const std::uint8_t* red1R = lower + r1[2];
+        for (const ColumnWeights* end = weights + run.count; weights != end; ++weights) {
+            const ColumnWeights w = *weights;
+            out[0] = static_cast<std::uint8_t>(blue0L[w.left] + blue0R[w.right] + blue1L[w.left] +
+                                               blue1R[w.right]);
+            out[1] = static_cast<std::uint8_t>(green0L[w.left] + green0R[w.right] +
+                                               green1L[w.left] + green1R[w.right]);
+            out[2] = static_cast<std::uint8_t>(red0L[w.left] + red0R[w.right] + red1L[w.left] +
+                                               red1R[w.right]);
             out[3] = 0;
+            out += 4;
         }
     }
 }
 
 }  // namespace
 
+void upscaleFrameByTable(const std::uint8_t* source, int sourceWidth, int sourceHeight,
+                         std::uint8_t* destination, int x0, int y0, int width, int height) {
+    const int columnStep = sampleStep(sourceWidth, width);
+    const int rowStep = sampleStep(sourceHeight, height);
+    const auto rowBytes = static_cast<std::ptrdiff_t>(sourceWidth) * 4;
+    ColumnPlan plan;
+    // Stretches of columns down every row: the plan is made once for each.
+    for (int first = 0; first < width; first += kPlannedColumns) {
+        const int columns = std::min(kPlannedColumns, width - first);
+        planColumns(plan, first, columns, columnStep, sourceWidth);
+        for (int y = 0; y < height; ++y) {
+            const Sample row = sampleAt(y * rowStep);
+            const std::uint8_t* top = source + row.index * rowBytes;
+            std::uint8_t* out =
+                destination + (static_cast<std::ptrdiff_t>(y0 + y) * width + x0 + first) * 4;
+            if (row.weight == 15) {
+                enlargeOnSourceRow(plan, top, out);
+            } else {
+                enlargeBetweenRows(plan, top, rowBytes, row.weight, out);
+            }
+        }
+    }
+}
+
 void upscaleFrame(const std::uint8_t* source, int sourceWidth, int sourceHeight,
                   std::uint8_t* destination, int x0, int y0, int width, int height) {
-    const int columnStep = (sourceWidth * 256 - 240) / width;
-    const int rowStep = (sourceHeight * 256 - 240) / height;
-    const auto rowBytes = static_cast<std::ptrdiff_t>(sourceWidth) * 4;
-    for (int y = 0; y < height; ++y) {
-        const Sample row = sampleAt(y * rowStep);
-        const std::uint8_t* top = source + row.index * rowBytes;
-        std::uint8_t* out = destination + (static_cast<std::ptrdiff_t>(y0 + y) * width + x0) * 4;
-        if (row.weight == 15) {
-            enlargeRow<true>(top, rowBytes, sourceWidth, row.weight, columnStep, out, width);
-        } else {
-            enlargeRow<false>(top, rowBytes, sourceWidth, row.weight, columnStep, out, width);
-        }
+    if (!upscaleFrameOnLanes(source, sourceWidth, sourceHeight, destination, x0, y0, width,
+                             height)) {
+        upscaleFrameByTable(source, sourceWidth, sourceHeight, destination, x0, y0, width, height);
     }
 }
 

@@ -18,11 +18,31 @@ extern InterpolationTable interpolationTable;
 // Called by setDisplayMode before the first frame.
 void buildInterpolationTable();
 
+// Where destination column (or row) n samples the source, from p = n x step: the source index
+// p >> 8 and the weight of that index 15 - ((p >> 4) & 15) against its successor. The step is
+// (source size x 256 - 240) / destination size.
+struct Sample {
+    int index;
+    int weight;
+};
+
+inline int sampleStep(int sourceSize, int size) {
+    return (sourceSize * 256 - 240) / size;
+}
+
+inline Sample sampleAt(int p) {
+    return {p >> 8, 15 - ((p >> 4) & 15)};
+}
+
 // Enlarges the sourceWidth x sourceHeight image (32-bit pixels, bytes blue, green, red, unused)
 // over width x height pixels of the destination, whose rows are `width` pixels long, from column
 // x0 and row y0. The last column and row sampled stay short of the source's own last ones, so
-// that a neighbour beyond them always has weight 0.
+// that a neighbour beyond them always has weight 0. Source and destination do not overlap.
 void upscaleFrame(const std::uint8_t* source, int sourceWidth, int sourceHeight,
                   std::uint8_t* destination, int x0, int y0, int width, int height);
+
+// The same by the table's lookups alone, the plain twin of the lanes (enlargement_lanes.h).
+void upscaleFrameByTable(const std::uint8_t* source, int sourceWidth, int sourceHeight,
+                         std::uint8_t* destination, int x0, int y0, int width, int height);
 
 }  // namespace display

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "display/enlargement.h"
+#include "display/enlargement_lanes.h"
 #include "platform/host/headless_host.h"
 #include "platform/machine/host.h"
 #include "platform/machine/machine.h"
@@ -115,18 +116,26 @@ void BM_RenderGrid(benchmark::State& bench) {
 }
 BENCHMARK(BM_RenderGrid)->Unit(benchmark::kMicrosecond);
 
+// The enlargement by the table's lookups (0) and on lanes (1).
 void BM_Enlarge(benchmark::State& bench) {
     StartedProgram started(pc::CardProfile::vbe, scenes::tessel0::program, 2.0);
     scenes::setRenderGrid(started.state, scenes::kDefaultGridColumns);
     scenes::updateFrame(started.state);
     const raytracer::World& world = *started.state.world;
+    const auto enlarge = bench.range(0) == 0 ? display::upscaleFrameByTable : display::upscaleFrame;
+    if (bench.range(0) == 1 &&
+        !display::upscaleFrameOnLanes(started.state.gridBuffer.data(), world.width, world.height,
+                                      started.state.frameBuffer.data(), 0, 0, 320, 200)) {
+        bench.SkipWithError("no lanes on this processor");
+        return;
+    }
     for (auto _ : bench) {
-        display::upscaleFrame(started.state.gridBuffer.data(), world.width, world.height,
-                              started.state.frameBuffer.data(), 0, 0, 320, 200);
+        enlarge(started.state.gridBuffer.data(), world.width, world.height,
+                started.state.frameBuffer.data(), 0, 0, 320, 200);
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_Enlarge)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Enlarge)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_Convert(benchmark::State& bench) {
     StartedProgram started(kCards[bench.range(0)], scenes::tessel0::program, 2.0);
