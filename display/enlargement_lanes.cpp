@@ -76,6 +76,21 @@ struct RowPlanes {
     int row = -1;
 };
 
+// Eight pixels from `x` on into the planes: the same as one at a time below.
+[[gnu::target("avx2")]] void convertEight(RowPlanes& planes, int x, const std::uint8_t* pixels) {
+    const __m256i eight = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels));
+    const __m256i byteMask = _mm256_set1_epi32(0xFF);
+    for (int c = 0; c < 3; ++c) {
+        __m256i channel =
+            _mm256_and_si256(_mm256_srl_epi32(eight, _mm_cvtsi32_si128(8 * c)), byteMask);
+        channel = _mm256_min_epi32(_mm256_max_epi32(channel, _mm256_set1_epi32(1)),
+                                   _mm256_set1_epi32(254));
+        _mm256_storeu_ps(planes.channels[c].data() + x, _mm256_cvtepi32_ps(channel));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(planes.fourth.data() + x),
+                        _mm256_andnot_si256(_mm256_set1_epi32(0x00FFFFFF), eight));
+}
+
 // The planes of source row `row`, kept by its parity: the two rows of a destination row never
 // share a slot, and rows come in order, so each is converted once.
 const RowPlanes& planesOf(std::array<RowPlanes, 2>& slots, const std::uint8_t* source,
@@ -84,8 +99,13 @@ const RowPlanes& planesOf(std::array<RowPlanes, 2>& slots, const std::uint8_t* s
     if (planes.row == row) {
         return planes;
     }
-    const std::uint8_t* pixel = source + static_cast<std::ptrdiff_t>(row) * sourceWidth * 4;
-    for (int x = 0; x < sourceWidth; ++x, pixel += 4) {
+    const std::uint8_t* pixels = source + static_cast<std::ptrdiff_t>(row) * sourceWidth * 4;
+    int x = 0;
+    for (; x + kLanes <= sourceWidth; x += kLanes) {
+        convertEight(planes, x, pixels + x * 4);
+    }
+    for (; x < sourceWidth; ++x) {
+        const std::uint8_t* pixel = pixels + x * 4;
         for (int c = 0; c < 3; ++c) {
             planes.channels[c][x] = static_cast<float>(std::clamp<int>(pixel[c], 1, 254));
         }
