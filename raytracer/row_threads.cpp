@@ -13,6 +13,9 @@ namespace raytracer {
 // A thread's own World, objects and lights. Objects are cloned when the registry changes, and
 // copied member by member every frame.
 struct RowThreads::Copy {
+    // Raised for each frame the thread takes part in, and at the end; a line of its own, as each
+    // thread waits on its own.
+    alignas(64) std::atomic<std::uint32_t> frames{0};
     World world{0, 0};
     std::array<std::unique_ptr<SceneObject>, kRegistrySize> objects{};
     std::array<const SceneObject*, kRegistrySize> clonedFrom{};
@@ -68,7 +71,8 @@ void RowThreads::Copy::refresh(const World& frame) {
     }
 }
 
-RowThreads::RowThreads(int threadCount) {
+RowThreads::RowThreads(int threadCount, int pixelsPerThread)
+    : pixelsPerThread_(std::max(pixelsPerThread, 1)) {
     for (int i = 0; i < std::max(threadCount, 1); ++i) {
         copies_.push_back(std::make_unique<Copy>());
     }
@@ -79,8 +83,10 @@ RowThreads::RowThreads(int threadCount) {
 
 RowThreads::~RowThreads() {
     stopping_.store(true);
-    frameNumber_.fetch_add(1, std::memory_order_release);
-    frameNumber_.notify_all();
+    for (std::size_t i = 1; i < copies_.size(); ++i) {
+        copies_[i]->frames.fetch_add(1, std::memory_order_release);
+        copies_[i]->frames.notify_one();
+    }
     for (std::thread& worker : workers_) {
         worker.join();
     }
@@ -89,15 +95,15 @@ RowThreads::~RowThreads() {
 void RowThreads::work(Copy& copy) {
     std::uint32_t seen = 0;
     while (true) {
-        frameNumber_.wait(seen, std::memory_order_acquire);
-        seen = frameNumber_.load(std::memory_order_acquire);
+        copy.frames.wait(seen, std::memory_order_acquire);
+        seen = copy.frames.load(std::memory_order_acquire);
         if (stopping_.load()) {
             return;
         }
+        const int workers = frameWorkers_;
         copy.refresh(*frame_);
         renderClaimedRows(copy);
-        if (finishedWorkers_.fetch_add(1, std::memory_order_acq_rel) + 1 ==
-            static_cast<int>(workers_.size())) {
+        if (finishedWorkers_.fetch_add(1, std::memory_order_acq_rel) + 1 == workers) {
             finishedWorkers_.notify_one();
         }
     }
@@ -120,7 +126,9 @@ void RowThreads::renderClaimedRows(Copy& copy) {
 }
 
 void RowThreads::renderFrame(World& world, std::uint8_t* destination) {
-    if (workers_.empty() || world.height < 1) {
+    const int pixels = std::max(world.width, 0) * std::max(world.height, 0);
+    const int workers = std::min(static_cast<int>(workers_.size()), pixels / pixelsPerThread_ - 1);
+    if (workers < 1 || world.height < 1) {
         raytracer::renderFrame(world, destination);
         return;
     }
@@ -133,21 +141,27 @@ void RowThreads::renderFrame(World& world, std::uint8_t* destination) {
     ensureSize(incoming_, entries);
     prepareRows(world, rows_, spans_);
 
+    renderWithWorkers(world, workers);
+    settleCarriedStates(world);
+    endFrame(world);
+}
+
+void RowThreads::renderWithWorkers(World& world, int workers) {
     frame_ = &world;
+    frameWorkers_ = workers;
     nextRow_.store(0, std::memory_order_relaxed);
     finishedWorkers_.store(0, std::memory_order_relaxed);
-    frameNumber_.fetch_add(1, std::memory_order_release);
-    frameNumber_.notify_all();
+    for (int i = 1; i <= workers; ++i) {
+        copies_[i]->frames.fetch_add(1, std::memory_order_release);
+        copies_[i]->frames.notify_one();
+    }
     Copy& own = *copies_.front();
     own.refresh(world);
     renderClaimedRows(own);
-    const int workers = static_cast<int>(workers_.size());
     for (int finished = finishedWorkers_.load(std::memory_order_acquire); finished != workers;
          finished = finishedWorkers_.load(std::memory_order_acquire)) {
         finishedWorkers_.wait(finished, std::memory_order_acquire);
     }
-    settleCarriedStates(world);
-    endFrame(world);
 }
 
 // Row by row, what each object really brings into a row is what the last row that set its

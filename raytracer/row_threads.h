@@ -20,8 +20,9 @@ namespace raytracer {
 
 class RowThreads {
   public:
-    // threadCount 1 renders on the caller's thread alone, by renderFrame.
-    explicit RowThreads(int threadCount);
+    // threadCount 1 renders on the caller's thread alone, by renderFrame. A frame takes one
+    // thread for every pixelsPerThread of its pixels, up to threadCount; the others sleep on.
+    explicit RowThreads(int threadCount, int pixelsPerThread = 1);
     ~RowThreads();
     RowThreads(const RowThreads&) = delete;
     RowThreads& operator=(const RowThreads&) = delete;
@@ -34,12 +35,15 @@ class RowThreads {
   private:
     struct Copy;
 
+    // Wakes the workers taking part in the frame and waits until they are done.
+    void renderWithWorkers(World& world, int workers);
     void work(Copy& copy);
     void renderClaimedRows(Copy& copy);
     void settleCarriedStates(World& world);
 
     std::vector<std::unique_ptr<Copy>> copies_;  // the caller's first
     std::vector<std::thread> workers_;
+    int pixelsPerThread_;
 
     // The frame in hand, written before it is published and read-only while rows render.
     const World* frame_ = nullptr;
@@ -49,8 +53,8 @@ class RowThreads {
     std::vector<std::uint8_t> incoming_;  // what they really bring into it
     std::vector<int> redo_;
 
-    std::atomic<std::uint32_t> frameNumber_{0};
     std::atomic<int> nextRow_{0};
+    int frameWorkers_ = 0;  // workers taking part in the frame in hand
     std::atomic<int> finishedWorkers_{0};
     std::atomic<bool> stopping_{false};
 };

@@ -17,6 +17,11 @@ namespace {
 constexpr std::uint16_t kKeyboardData = 0x60;
 constexpr std::uint8_t kEscMakeCode = 0x01;
 constexpr raytracer::Vec3 kUp{0.0f, 1.0f, 0.0f};
+// A thread for every 80 x 50 pixels of the grid at most. Waking a thread for a frame costs some
+// 50 us of processor time, as much as a few rows of the designed grid take, so that grid renders
+// on the program's thread alone, which a paced program finds cheaper; grids from 160 columns up
+// spread over the threads.
+constexpr int kPixelsPerThread = 80 * 50;
 
 // Toward zero, as the processor's truncating conversion does: a value beyond 32 bits gives the
 // integer indefinite.
@@ -39,8 +44,8 @@ void startUp(const SceneProgram& program, ProgramState& state) {
     state.frameBuffer.assign(pixels * 4, 0);
     state.gridBuffer.assign(pixels * 16, 0);
     program.buildScene(state);
-    state.rowThreads =
-        std::make_unique<raytracer::RowThreads>(pc::Machine::current().settings().threadCount);
+    state.rowThreads = std::make_unique<raytracer::RowThreads>(
+        pc::Machine::current().settings().threadCount, kPixelsPerThread);
     if (program.startMusic) {
         program.startMusic();
     }

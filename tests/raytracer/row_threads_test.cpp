@@ -19,7 +19,7 @@ using Image = std::vector<std::uint8_t>;
 class RowThreadsTest : public TracerTest {
   protected:
     void expectSameFrames(void (*build)(Scene&), const std::vector<Vec3>& eyes, int width,
-                          int height) {
+                          int height, int pixelsPerThread = 1) {
         Scene plain;
         Scene threaded;
         build(plain);
@@ -28,7 +28,7 @@ class RowThreadsTest : public TracerTest {
         threaded.world.setSize(width, height);
         const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
         for (const int threads : {1, 2, 3, 8}) {
-            RowThreads rowThreads(threads);
+            RowThreads rowThreads(threads, pixelsPerThread);
             for (std::size_t frame = 0; frame < eyes.size(); ++frame) {
                 Image expected(bytes, 0x3C);
                 Image image(bytes, 0x3C);
@@ -67,6 +67,13 @@ TEST_F(RowThreadsTest, CaveSceneRoundItsOrbit) {
 TEST_F(RowThreadsTest, FewerRowsThanThreads) {
     expectSameFrames(buildTesselRow, {tesselRowEye(1)}, 7, 2);
     expectSameFrames(buildTesselRow, {tesselRowEye(1)}, 320, 1);
+}
+
+// Frames too small for all the threads take some of them, or only the caller's.
+TEST_F(RowThreadsTest, SmallFramesOnFewerThreads) {
+    const std::vector<Vec3> eyes{tesselRowEye(0), tesselRowEye(2), tesselRowEye(1)};
+    expectSameFrames(buildTesselRow, eyes, 80, 50, 80 * 50 / 2);
+    expectSameFrames(buildTesselRow, eyes, 80, 50, 80 * 50);
 }
 
 // A mirror left of a tube seen end on from inside the line of its axis: every test of the tube
