@@ -66,6 +66,11 @@ std::size_t ModulePlayer::render(int sampleRate, std::int16_t* interleaved, std:
     }
 }
 
+void ModulePlayer::setHeard(bool heard) {
+    impl_->module.set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH,
+                                   heard ? kInterpolationFilterLength : 1);
+}
+
 SongPosition ModulePlayer::position() const {
     const openmpt::module& module = impl_->module;
     return {module.get_current_order(), module.get_current_pattern(), module.get_current_row()};

@@ -41,6 +41,9 @@ class ModulePlayer {
     // Renders up to `frames` interleaved stereo frames; fewer (0) once a song that does not loop
     // has ended.
     std::size_t render(int sampleRate, std::int16_t* interleaved, std::size_t frames);
+    // Unheard, the module is mixed by the cheapest interpolation, a fraction of the work: its song
+    // positions are those of the full mix, and its samples go nowhere.
+    void setHeard(bool heard);
     SongPosition position() const;
 
   private:

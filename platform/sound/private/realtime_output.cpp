@@ -22,6 +22,8 @@ RealTimeOutput::RealTimeOutput(SoundMixer& mixer, AudioSink* sink,
         aheadAllowance_ = 4 * device_->periodFrames() + mixer_.sampleRate() / 4;
         deviceLive_.store(true, std::memory_order_release);
         device_->start();
+    } else if (sink_ == nullptr) {
+        mixer_.setHeard(false);
     }
     pacer_ = std::thread([this] { pace(); });
 }
@@ -80,6 +82,9 @@ void RealTimeOutput::pace() {
             now - lastCallbackNanoseconds_.load(std::memory_order_acquire) > kStallNanoseconds) {
             std::lock_guard fillLock(fillLock_);
             deviceLive_.store(false, std::memory_order_release);
+            if (sink_ == nullptr) {
+                mixer_.setHeard(false);
+            }
         }
         if (!playsOnDevice()) {
             const std::int64_t missing = framesDue(now) - audibleFrames_.load();

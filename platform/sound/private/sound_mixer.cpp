@@ -7,6 +7,7 @@ namespace pc {
 void SoundMixer::attach(ModulePlayer* player) {
     std::lock_guard lock(renderLock_);
     player_ = player;
+    player_->setHeard(heard_);
     ended_ = false;
     pieceLeft_ = 0;
     std::lock_guard historyLock(historyLock_);
@@ -33,6 +34,14 @@ void SoundMixer::detach(const ModulePlayer* player) {
     fadeDone_ = 0;
     player_ = nullptr;
     pieceLeft_ = 0;
+}
+
+void SoundMixer::setHeard(bool heard) {
+    std::lock_guard lock(renderLock_);
+    heard_ = heard;
+    if (player_ != nullptr) {
+        player_->setHeard(heard);
+    }
 }
 
 std::int64_t SoundMixer::fadeEnd() {

@@ -59,6 +59,10 @@ class SoundMixer {
     void mixUpTo(std::int64_t totalFrames, AudioSink* sink) {
         mix(totalFrames - framesMixed(), sink);
     }
+    // False once nothing takes the stream's samples (no device, no sink): the modules are then
+    // mixed cheaply (ModulePlayer::setHeard), their positions unchanged.
+    void setHeard(bool heard);
+
     // Appends silence; the module holds still.
     void renderSilence(std::int16_t* interleaved, std::size_t frames);
 
@@ -80,6 +84,7 @@ class SoundMixer {
     const int sampleRate_;
     std::mutex renderLock_;
     ModulePlayer* player_ = nullptr;
+    bool heard_ = true;
     bool ended_ = false;
     std::array<std::int16_t, 2 * kPieceFrames> piece_{};
     std::size_t pieceLeft_ = 0;       // frames of `piece_` not yet appended to the stream

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "platform/sound/private/module_player.h"
@@ -167,6 +168,40 @@ TEST(SoundMixer, DetachedModuleFadesOutThenGivesSilence) {
         std::any_of(buffer.begin(), buffer.begin() + 200, [](std::int16_t s) { return s != 0; }));
     EXPECT_TRUE(std::all_of(buffer.begin() + 2 * kFade, buffer.end(),
                             [](std::int16_t s) { return s == 0; }));
+}
+
+// Mixed for nobody, a module keeps the positions of the full mix at every piece: the example
+// song round its loop, and the programs' module (once the data is generated) for a minute.
+TEST(SoundMixer, UnheardMixKeepsThePositionsOfTheHeardOne) {
+    std::vector<std::vector<std::uint8_t>> modules{soundtest::writeXm(soundtest::exampleSong())};
+    if (std::optional<std::vector<std::uint8_t>> real = soundtest::realModule()) {
+        modules.push_back(*real);
+    }
+    constexpr std::int64_t kFrames = 48000 * 60;
+    constexpr auto kPiece = static_cast<std::int64_t>(pc::SoundMixer::kPieceFrames);
+    for (const std::vector<std::uint8_t>& bytes : modules) {
+        auto heardPlayer = pc::ModulePlayer::fromBytes(bytes);
+        auto unheardPlayer = pc::ModulePlayer::fromBytes(bytes);
+        ASSERT_NE(heardPlayer, nullptr);
+        ASSERT_NE(unheardPlayer, nullptr);
+        heardPlayer->setLooping(true);
+        unheardPlayer->setLooping(true);
+        pc::SoundMixer heard(48000);
+        pc::SoundMixer unheard(48000);
+        unheard.setHeard(false);
+        heard.attach(heardPlayer.get());
+        unheard.attach(unheardPlayer.get());
+        std::vector<std::int16_t> heardSamples(2 * kPiece);
+        std::vector<std::int16_t> unheardSamples(2 * kPiece);
+        bool samplesDiffer = false;
+        for (std::int64_t frames = kPiece; frames <= kFrames; frames += kPiece) {
+            heard.render(heardSamples.data(), kPiece);
+            unheard.render(unheardSamples.data(), kPiece);
+            samplesDiffer = samplesDiffer || heardSamples != unheardSamples;
+            ASSERT_EQ(unheard.positionHeard(frames), heard.positionHeard(frames)) << frames;
+        }
+        EXPECT_TRUE(samplesDiffer) << "the unheard mix is the cheaper one";
+    }
 }
 
 }  // namespace
