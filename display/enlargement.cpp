@@ -88,37 +88,22 @@ void planColumns(ColumnPlan& plan, int firstColumn, int columns, int columnStep,
     }
 }
 
-// A destination row on a source row (weight 15): two lookups a channel, the fourth byte the
-// source's. A lookup T[15][q][k] is the row's block at k, indexed by the column's offset q x 256.
-void enlargeOnSourceRow(const ColumnPlan& plan, const std::uint8_t* top, std::uint8_t* out) {
-    const std::uint8_t* block = weightBlock(15);
-    const ColumnWeights* weights = plan.weights.data();
-    for (int r = 0; r < plan.runCount; ++r) {
-        const ColumnRun& run = plan.runs[r];
-        const std::uint8_t* l0 = top + run.sourceByte;
-        const std::uint8_t* r0 = l0 + run.rightBytes;
-        const std::uint8_t* blueL = block + l0[0];
-        const std::uint8_t* greenL = block + l0[1];
-        const std::uint8_t* redL = block + l0[2];
-        const std::uint8_t* blueR = block + r0[0];
-        const std::uint8_t* greenR = block + r0[1];
-        const std::uint8_t* redR = block + r0[2];
-        const std::uint8_t fourth = l0[3];
-        for (const ColumnWeights* end = weights + run.count; weights != end; ++weights) {
-            const ColumnWeights w = *weights;
-            out[0] = static_cast<std::uint8_t>(blueL[w.left] + blueR[w.right]);
-            out[1] = static_cast<std::uint8_t>(greenL[w.left] + greenR[w.right]);
-            out[2] = static_cast<std::uint8_t>(redL[w.left] + redR[w.right]);
-            out[3] = fourth;
-            out += 4;
-        }
-    }
+// A source pixel's channels as lookups into one weight block: T[p][q][k] for channel value k
+// is channel[c][q x 256].
+struct PixelLookups {
+    std::array<const std::uint8_t*, 3> channel{};
+};
+
+PixelLookups lookupsOf(const std::uint8_t* block, const std::uint8_t* pixel) {
+    return {{block + pixel[0], block + pixel[1], block + pixel[2]}};
 }
 
-// A destination row between source rows: the upper row's lookups in T[rowWeight], the lower
-// row's in T[15 - rowWeight]; the fourth byte 0.
-void enlargeBetweenRows(const ColumnPlan& plan, const std::uint8_t* top, std::ptrdiff_t rowBytes,
-                        int rowWeight, std::uint8_t* out) {
+// One destination row from the source row `top`, of weight `rowWeight`, and the row below it
+// with the rest. On a source row (weight 15) the row below is not read, and the fourth byte is
+// the source's; elsewhere it is 0.
+template <bool kOnSourceRow>
+void enlargeRow(const ColumnPlan& plan, const std::uint8_t* top, std::ptrdiff_t rowBytes,
+                int rowWeight, std::uint8_t* out) {
     const std::uint8_t* upper = weightBlock(rowWeight);
     const std::uint8_t* lower = weightBlock(15 - rowWeight);
     const ColumnWeights* weights = plan.weights.data();
@@ -126,29 +111,28 @@ void enlargeBetweenRows(const ColumnPlan& plan, const std::uint8_t* top, std::pt
         const ColumnRun& run = plan.runs[r];
         const std::uint8_t* l0 = top + run.sourceByte;
         const std::uint8_t* r0 = l0 + run.rightBytes;
-        const std::uint8_t* l1 = l0 + rowBytes;
-        const std::uint8_t* r1 = r0 + rowBytes;
-        const std::uint8_t* blue0L = upper + l0[0];
-        const std::uint8_t* green0L = upper + l0[1];
-        const std::uint8_t* red0L = upper + l0[2];
-        const std::uint8_t* blue0R = upper + r0[0];
-        const std::uint8_t* green0R = upper + r0[1];
-        const std::uint8_t* red0R = upper + r0[2];
-        const std::uint8_t* blue1L = lower + l1[0];
-        const std::uint8_t* green1L = lower + l1[1];
-        const std::uint8_t* red1L = lower + l1[2];
-        const std::uint8_t* blue1R = lower + r1[0];
-        const std::uint8_t* green1R = lower + r1[1];
-        const std::uint8_t* red1R = lower + r1[2];
+        const PixelLookups upperLeft = lookupsOf(upper, l0);
+        const PixelLookups upperRight = lookupsOf(upper, r0);
+        PixelLookups lowerLeft;
+        PixelLookups lowerRight;
+        if constexpr (!kOnSourceRow) {
+            lowerLeft = lookupsOf(lower, l0 + rowBytes);
+            lowerRight = lookupsOf(lower, r0 + rowBytes);
+        }
+        const std::uint8_t fourth = kOnSourceRow ? l0[3] : 0;
         for (const ColumnWeights* end = weights + run.count; weights != end; ++weights) {
             const ColumnWeights w = *weights;
-            out[0] = static_cast<std::uint8_t>(blue0L[w.left] + blue0R[w.right] + blue1L[w.left] +
-                                               blue1R[w.right]);
-            out[1] = static_cast<std::uint8_t>(green0L[w.left] + green0R[w.right] +
-                                               green1L[w.left] + green1R[w.right]);
-            out[2] = static_cast<std::uint8_t>(red0L[w.left] + red0R[w.right] + red1L[w.left] +
-                                               red1R[w.right]);
-            out[3] = 0;
+            const auto channel = [&](int c) {
+                int sum = upperLeft.channel[c][w.left] + upperRight.channel[c][w.right];
+                if constexpr (!kOnSourceRow) {
+                    sum += lowerLeft.channel[c][w.left] + lowerRight.channel[c][w.right];
+                }
+                return static_cast<std::uint8_t>(sum);
+            };
+            out[0] = channel(0);
+            out[1] = channel(1);
+            out[2] = channel(2);
+            out[3] = fourth;
             out += 4;
         }
     }
@@ -172,9 +156,9 @@ void upscaleFrameByTable(const std::uint8_t* source, int sourceWidth, int source
             std::uint8_t* out =
                 destination + (static_cast<std::ptrdiff_t>(y0 + y) * width + x0 + first) * 4;
             if (row.weight == 15) {
-                enlargeOnSourceRow(plan, top, out);
+                enlargeRow<true>(plan, top, rowBytes, row.weight, out);
             } else {
-                enlargeBetweenRows(plan, top, rowBytes, row.weight, out);
+                enlargeRow<false>(plan, top, rowBytes, row.weight, out);
             }
         }
     }
