@@ -68,6 +68,12 @@ void listLights(World& w) {
             w.haloLights[w.haloLightCount++] = light;
         }
         if ((light->flags & kLightIlluminates) != 0) {
+            if ((light->flags & kLightCastsShadows) != 0) {
+                for (int j = 0; j < w.activeCount; ++j) {
+                    w.shadowCones[w.shadingLightCount][j].build(light->position,
+                                                                *w.activeObjects[j]);
+                }
+            }
             w.shadingLights[w.shadingLightCount++] = light;
         }
     }

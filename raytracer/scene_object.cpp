@@ -1,5 +1,7 @@
 #include "raytracer/scene_object.h"
 
+#include <limits>
+
 #include "raytracer/fast_inv_sqrt.h"
 #include "raytracer/world.h"
 
@@ -13,6 +15,10 @@ SceneObject::SceneObject(const Vec3& position, const Vec3& axis, World* world, c
       position(position),
       axis(normalized(axis)) {
     attach(world);
+}
+
+double SceneObject::hitReach(double) const {
+    return std::numeric_limits<double>::infinity();
 }
 
 bool SceneObject::attach(World* newWorld) {

@@ -52,6 +52,10 @@ class SceneObject {
     // directionLengthSquared is dot(direction, direction), which every caller already has.
     virtual float intersectRay(const Vec3& origin, const Vec3& direction,
                                float directionLengthSquared) const = 0;
+    // The radius of a ball about position that holds every point at which intersectRay reports
+    // a hit (origin + t * direction with exact arithmetic, whatever its own rounding), for an
+    // origin and origin + direction within `extent` of position; infinite when unknown.
+    virtual double hitReach(double extent) const;
 
     virtual ~SceneObject() = default;
 

@@ -17,13 +17,18 @@ bool isBlack(const Vec3& color) {
     return color.x == 0.0f && color.y == 0.0f && color.z == 0.0f;
 }
 
-// Whether an active object lies between `point` of `surface` and the end of `toLight`.
-bool inShadow(const World& world, const SceneObject* surface, const Vec3& point,
+// Whether an active object lies between `point` of `surface` and the end of `toLight`, the ray to
+// shading light `lightIndex`. An object whose cone clears the ray would not block it either.
+bool inShadow(const World& world, int lightIndex, const SceneObject* surface, const Vec3& point,
               const Vec3& toLight, float distanceSquared) {
     const bool selfShadowing = (surface->flags & kSelfShadowing) != 0;
+    const auto& cones = world.shadowCones[lightIndex];
     for (int i = 0; i < world.activeCount; ++i) {
         const SceneObject* occluder = world.activeObjects[i];
         if ((occluder->flags & kCastsNoShadow) != 0 || (occluder == surface && !selfShadowing)) {
+            continue;
+        }
+        if (cones[i].clears(toLight, distanceSquared)) {
             continue;
         }
         if (occluder->intersectRay(point, toLight, distanceSquared) < 1.0f) {
@@ -54,7 +59,7 @@ Vec3 addDirectLight(const World& world, const SceneObject* surface, const Vec3& 
             continue;
         }
         if (receivesShadows && (light->flags & kLightCastsShadows) != 0 &&
-            inShadow(world, surface, point, toLight, distanceSquared)) {
+            inShadow(world, i, surface, point, toLight, distanceSquared)) {
             continue;
         }
         const float cosine = facing * inverseDistance;

@@ -145,4 +145,15 @@ float Tube::intersectRay(const Vec3& origin, const Vec3& direction,
     return kMiss;
 }
 
+// The wall lies within the half diagonal of radius and half length. A hit intersectRay reports
+// can lie off the wall by its rounding: the worst is the discriminant's cancellation on a grazing
+// or nearly axial ray, a few units of 2^-24 of extent^2 / radius, and the end planes and the
+// root's order are off by units of 2^-24 of extent. The margin is 2^8 times both.
+double Tube::hitReach(double extent) const {
+    const double r = std::fabs(static_cast<double>(tubeRadius));
+    const double h = std::fabs(static_cast<double>(halfLength));
+    const double margin = std::ldexp(extent * extent / r + extent, -16);
+    return std::sqrt(r * r + h * h) + 2.0 * margin;
+}
+
 }  // namespace raytracer

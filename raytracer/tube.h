@@ -20,6 +20,7 @@ class Tube : public Sphere {
     Vec3 normalAt(const Vec3& point) const override;
     float intersectRay(const Vec3& origin, const Vec3& direction,
                        float directionLengthSquared) const override;
+    double hitReach(double extent) const override;
     std::unique_ptr<SceneObject> clone() const override { return cloneOf(*this); }
     void copyFrom(const SceneObject& other) override { copyKeepingWorld(*this, other); }
     std::uint8_t carriedState() const override { return innerHit; }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "raytracer/halo_lanes.h"
+#include "raytracer/shadow_cone.h"
 #include "raytracer/vec3.h"
 
 namespace raytracer {
@@ -43,6 +44,8 @@ struct World {
     std::int32_t lightCount = 0;
     std::int32_t haloLightCount = 0;
     std::int32_t shadingLightCount = 0;
+    // By shading light casting shadows, then by active object.
+    std::array<std::array<ShadowCone, kRegistrySize>, kRegistrySize> shadowCones{};
     std::int32_t width = 0;
     std::int32_t height = 0;
     float halfWidth = 0.0f;
