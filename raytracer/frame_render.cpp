@@ -116,11 +116,14 @@ void renderPixel(World& w, bool nearestConversion) {
     const int hit = nearestHit(w, t);
 
     Vec3 color = w.background;
-    std::array<float, kHaloLaneCount> strengths;
-    haloStrengths(w, hit >= 0, t * w.rayLength, strengths.data());
-    for (int i = 0; i < w.haloLightCount; ++i) {
-        if (strengths[i] > haloThreshold) {
-            color = color + w.haloLights[i]->color * strengths[i];
+    // Without halo lights there is no strength to add (and no light's interval to update).
+    if (w.haloLightCount > 0) {
+        std::array<float, kHaloLaneCount> strengths;
+        haloStrengths(w, hit >= 0, t * w.rayLength, strengths.data());
+        for (int i = 0; i < w.haloLightCount; ++i) {
+            if (strengths[i] > haloThreshold) {
+                color = color + w.haloLights[i]->color * strengths[i];
+            }
         }
     }
     if (hit >= 0) {

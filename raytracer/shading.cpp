@@ -23,12 +23,13 @@ bool inShadow(const World& world, int lightIndex, const SceneObject* surface, co
               const Vec3& toLight, float distanceSquared) {
     const bool selfShadowing = (surface->flags & kSelfShadowing) != 0;
     const auto& cones = world.shadowCones[lightIndex];
+    const ShadowCone::Ray ray(toLight, distanceSquared);
     for (int i = 0; i < world.activeCount; ++i) {
         const SceneObject* occluder = world.activeObjects[i];
         if ((occluder->flags & kCastsNoShadow) != 0 || (occluder == surface && !selfShadowing)) {
             continue;
         }
-        if (cones[i].clears(toLight, distanceSquared)) {
+        if (cones[i].clears(ray)) {
             continue;
         }
         if (occluder->intersectRay(point, toLight, distanceSquared) < 1.0f) {

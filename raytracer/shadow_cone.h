@@ -16,17 +16,26 @@ struct ShadowCone {
     // finite reach or the light is inside its ball.
     void build(const Vec3& light, const SceneObject& object);
 
-    // True only if the ray from a point to point + toLight, with distanceSquared its squared
-    // length as the caller computed it, cannot be blocked by the object.
-    bool clears(const Vec3& toLight, float distanceSquared) const {
-        const double lengthSquared = distanceSquared;
-        if (!(lengthSquared <= longestSquared)) {
+    // A shadow ray from a point to point + toLight, distanceSquared its squared length as the
+    // caller computed it, in the form every cone reads it in.
+    struct Ray {
+        Ray(const Vec3& toLight, float distanceSquared)
+            : x(toLight.x), y(toLight.y), z(toLight.z), lengthSquared(distanceSquared) {}
+        double x;
+        double y;
+        double z;
+        double lengthSquared;
+    };
+
+    // True only if the ray cannot be blocked by the object.
+    bool clears(const Ray& ray) const {
+        if (!(ray.lengthSquared <= longestSquared)) {
             return false;
         }
         // The ray, run back from the light, is at angle phi from the light-to-object direction;
         // it misses the ball when it points away (s <= 0) or cos^2 phi < 1 - reach^2 / |offset|^2.
-        const double s = toLight.x * offsetX + toLight.y * offsetY + toLight.z * offsetZ;
-        return s <= 0.0 || s * s < lengthSquared * outsideSquared;
+        const double s = ray.x * offsetX + ray.y * offsetY + ray.z * offsetZ;
+        return s <= 0.0 || s * s < ray.lengthSquared * outsideSquared;
     }
 
     // light - object position, and |light - object position|^2 - reach^2.

@@ -80,7 +80,7 @@ class ShadowConeTest : public TracerTest, public ::testing::WithParamInterface<T
         const Vec3 toLight = lightAt - origin;
         const float distanceSquared = dot(toLight, toLight);
         const bool blocked = tube.intersectRay(origin, toLight, distanceSquared) < 1.0f;
-        const bool cleared = cone.clears(toLight, distanceSquared);
+        const bool cleared = cone.clears({toLight, distanceSquared});
         ASSERT_FALSE(blocked && cleared)
             << "light (" << lightAt.x << ", " << lightAt.y << ", " << lightAt.z << "), origin ("
             << origin.x << ", " << origin.y << ", " << origin.z << ")";
@@ -152,13 +152,13 @@ TEST_F(TracerTest, ConeClearsNothingWithoutAReachOrFromInsideIt) {
         ShadowCone cone;
         cone.build(c.light, c.object);
         // From beyond the light, on the far side from the object: cleared by any cone there is.
-        EXPECT_FALSE(cone.clears({-1, 0, 0}, 1.0f)) << c.name;
+        EXPECT_FALSE(cone.clears({{-1, 0, 0}, 1.0f})) << c.name;
     }
     ShadowCone cone;
     cone.build({5, 0, 0}, tube);
-    EXPECT_TRUE(cone.clears({-1, 0, 0}, 1.0f));
-    EXPECT_FALSE(cone.clears({-1, 0, 0}, nan));
-    EXPECT_FALSE(cone.clears({-1, 0, 0}, 1e6f)) << "longer than the cone judges";
+    EXPECT_TRUE(cone.clears({{-1, 0, 0}, 1.0f}));
+    EXPECT_FALSE(cone.clears({{-1, 0, 0}, nan}));
+    EXPECT_FALSE(cone.clears({{-1, 0, 0}, 1e6f})) << "longer than the cone judges";
 }
 
 // Whole frames with shadows: with every cone clearing nothing, each shadow ray takes the full
