@@ -42,12 +42,61 @@ void Tube::prepareRow() {
     Sphere::prepareRow();
     if (rowState != 0) {
         rowAxisDot = world->rowY * upAxisDot - backAxisDot;
+        findWallSpan();
     }
+}
+
+// intersectPixel's discriminant, as a function of x = pixelX on this row and in exact arithmetic,
+// is the quadratic (m x + n)^2 - radialTerm (rowLengthSquared + x^2 - (p x + q)^2), with
+// p x + q the ray's part along the axis. Its float evaluation is off by a few units of 2^-24 of
+// the squares of its terms' magnitudes for |x| <= kWallSpanLimit; the margin is 16 times that
+// bound. Where the quadratic is concave, the pixels outside the run of x in which it comes within
+// the margin of zero have a negative float discriminant, and intersectPixel misses there before
+// it sets anything but hitDistance.
+void Tube::findWallSpan() {
+    const World& w = *world;
+    wallLowX = -kWallSpanLimit;
+    wallHighX = kWallSpanLimit;
+    const double p = rightAxisDot;
+    const double q = rowAxisDot;
+    const double radial = radialTerm;
+    const double rowLength = w.rowLengthSquared;
+    const double m = p * axialOffset - rightDot;
+    const double n = q * axialOffset - rowDot;
+    const double x = kWallSpanLimit;
+    const double along = std::fabs(p) * x + std::fabs(q);
+    const double terms =
+        along * std::fabs(axialOffset) + std::fabs(rightDot) * x + std::fabs(rowDot);
+    const double margin = std::ldexp(
+        terms * terms + std::fabs(radial) * (std::fabs(rowLength) + x * x + along * along), -16);
+    const double c2 = m * m - radial + radial * p * p;
+    const double c1 = 2.0 * (m * n + radial * p * q);
+    const double c0 = n * n - radial * rowLength + radial * q * q + margin;
+    const double d = c1 * c1 - 4.0 * c2 * c0;
+    // Concave, finite, and not so flat that the roots' own rounding matters.
+    if (!(c2 < 0.0) || !std::isfinite(d) || !std::isfinite(margin) ||
+        !(std::fabs(c1) < 1e6 * -c2)) {
+        return;
+    }
+    if (d < 0.0) {
+        wallLowX = kWallSpanLimit;
+        wallHighX = -kWallSpanLimit;
+        return;
+    }
+    const double root = std::sqrt(d);
+    // The slack covers the roots' rounding in double precision many times over.
+    constexpr double kSlack = 1e-6;
+    wallLowX = static_cast<float>((c1 - root) / (-2.0 * c2) - kSlack);
+    wallHighX = static_cast<float>((c1 + root) / (-2.0 * c2) + kSlack);
 }
 
 void Tube::intersectPixel() {
     const World& w = *world;
     hitDistance = kMiss;
+    if ((w.pixelX >= -kWallSpanLimit && w.pixelX < wallLowX) ||
+        (w.pixelX > wallHighX && w.pixelX <= kWallSpanLimit)) {
+        return;
+    }
     const float alongAxis = rightAxisDot * w.pixelX + rowAxisDot;
     // Squared length of the direction's part across the axis; none for a ray along it.
     const float a = w.rayLengthSquared - alongAxis * alongAxis;

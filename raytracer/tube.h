@@ -42,10 +42,19 @@ class Tube : public Sphere {
     float upAxisDot = 0.0f;
     float backAxisDot = 0.0f;
     float rowAxisDot = 0.0f;
+    // On the current row, the pixels with pixelX in [-kWallSpanLimit, wallLowX) or in
+    // (wallHighX, kWallSpanLimit] miss the whole infinite cylinder: their rays' discriminant is
+    // negative with room for its rounding.
+    static constexpr float kWallSpanLimit = 2.0f;
+    float wallLowX = -kWallSpanLimit;
+    float wallHighX = kWallSpanLimit;
     // 1: the last primary test fell back to the far root because the near one was behind the
     // eye: the eye sees the inside wall, and normals face the axis. 0 or kCarriedUnknown: they
     // face out.
     std::uint8_t innerHit = 0;
+
+  private:
+    void findWallSpan();
 };
 
 }  // namespace raytracer

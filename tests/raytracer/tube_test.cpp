@@ -1,5 +1,10 @@
 #include "raytracer/tube.h"
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <random>
+
 #include "tests/raytracer/tracer_fixture.h"
 
 namespace raytracer {
@@ -105,6 +110,71 @@ INSTANTIATE_TEST_SUITE_P(
         RayCase{"BelowTheBottomGoingDown", {0, -0.8f, 0}, {0.1f, -1, 0}, kMiss},
         RayCase{"AlongTheAxis", {0, 0, 0}, {0, 1, 0}, kMiss}),
     CaseName());
+
+// The columns a row leaves out of its wall span must be pixels the full test misses, and misses
+// before it changes innerHit: rows of random tubes seen from random eyes, some of them close to
+// the wall, compared pixel by pixel with the same tube testing every pixel.
+TEST_F(TubeTest, WallSpanLeavesOutOnlyPixelsThatMissTheCylinder) {
+    std::mt19937_64 random(20261223);
+    const auto uniform = [&random](double low, double high) {
+        return static_cast<float>(std::uniform_real_distribution<double>(low, high)(random));
+    };
+    int skipped = 0;
+    int hits = 0;
+    for (int scene = 0; scene < 400; ++scene) {
+        const Vec3 axis{uniform(-1, 1), uniform(-1, 1), uniform(-1, 1)};
+        const float radius = uniform(0.01, 0.6);
+        Tube tube({uniform(-1, 1), uniform(-1, 1), uniform(-0.5, 2)}, axis, &world, {1, 1, 1},
+                  {0, 0, 0}, 0, radius, uniform(0.1, 3));
+        // Every fourth eye a hair off the infinite cylinder, where the terms cancel worst.
+        Vec3 eye{uniform(-1, 1), uniform(-1, 1), uniform(-4, -1.5)};
+        if (scene % 4 == 0) {
+            const Vec3 fromAxis = eye - tube.position;
+            const Vec3 across = fromAxis - dot(fromAxis, tube.axis) * tube.axis;
+            const float scale =
+                radius * (1 + uniform(-1e-4, 1e-4)) / std::sqrt(dot(across, across));
+            eye = eye - across + across * scale;
+        }
+        setEye(eye);
+        tube.prepareFrame();
+        if (tube.frameState == 0) {
+            continue;
+        }
+        Tube everyPixel = tube;
+        for (int row = -2; row < 52; ++row) {
+            setRow(-1.0f + (row + 1) * (2.0f / 50.0f) + uniform(-0.01, 0.01));
+            tube.prepareRow();
+            if (tube.rowState == 0) {
+                continue;  // no pixel of the row is tested
+            }
+            everyPixel.prepareRow();
+            everyPixel.wallLowX = -Tube::kWallSpanLimit;
+            everyPixel.wallHighX = Tube::kWallSpanLimit;
+            for (int column = -20; column < 100; ++column) {
+                float pixelX = -1.0f + (column + 1) * (2.0f / 80.0f);
+                // And the pixels at the span's ends.
+                if (column < -10) {
+                    pixelX = std::nextafter(column % 2 == 0 ? tube.wallLowX : tube.wallHighX,
+                                            column % 4 < 2 ? 3.0f : -3.0f);
+                }
+                setPixel(pixelX);
+                tube.innerHit = everyPixel.innerHit = static_cast<std::uint8_t>(column & 1);
+                tube.intersectPixel();
+                everyPixel.intersectPixel();
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(tube.hitDistance),
+                          std::bit_cast<std::uint32_t>(everyPixel.hitDistance))
+                    << "scene " << scene << " row " << row << " pixelX " << pixelX;
+                ASSERT_EQ(tube.innerHit, everyPixel.innerHit)
+                    << "scene " << scene << " row " << row << " pixelX " << pixelX;
+                const bool outside = pixelX < tube.wallLowX || pixelX > tube.wallHighX;
+                skipped += outside ? 1 : 0;
+                hits += tube.hitDistance != kMiss ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GT(skipped, 200000);
+    EXPECT_GT(hits, 10000);
+}
 
 }  // namespace
 }  // namespace raytracer
