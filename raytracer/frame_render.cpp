@@ -89,8 +89,7 @@ int nearestHit(const World& w, float& nearestT) {
         if (nearest >= 0 && nearestT < object->depthKey) {
             break;
         }
-        if (object->rowState == 0 || w.column < object->columnStart ||
-            w.column >= object->columnEnd) {
+        if (object->rowState == 0 || w.column < object->testStart || w.column >= object->testEnd) {
             continue;
         }
         object->intersectPixel();
@@ -151,7 +150,11 @@ void prepareRowObjects(World& w) {
         SceneObject* object = w.activeObjects[i];
         object->rowState = 0;
         if (object->frameState != 0 && object->rowStart <= w.row && w.row < object->rowEnd) {
+            object->testStart = 0;
+            object->testEnd = w.width;
             object->prepareRow();
+            object->testStart = std::max(object->testStart, object->columnStart);
+            object->testEnd = std::min(object->testEnd, object->columnEnd);
         }
     }
 }

@@ -83,6 +83,11 @@ class SceneObject {
     std::int32_t rowEnd = 0;
     std::int32_t columnStart = 0;
     std::int32_t columnEnd = 0;
+    // The columns outside which intersectPixel would only answer a miss on this row, changing
+    // nothing else: every column until prepareRow narrows it. Pixels are tested where both this
+    // and the column span cover them.
+    std::int32_t testStart = 0;
+    std::int32_t testEnd = 0;
     float hitDistance = 0.0f;
     std::uint8_t frameState = 0;
     std::uint8_t rowState = 0;

@@ -1,5 +1,6 @@
 #include "raytracer/tube.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "raytracer/engine_settings.h"
@@ -42,28 +43,25 @@ void Tube::prepareRow() {
     Sphere::prepareRow();
     if (rowState != 0) {
         rowAxisDot = world->rowY * upAxisDot - backAxisDot;
-        findWallSpan();
+        narrowTestSpan();
     }
 }
 
 // intersectPixel's discriminant, as a function of x = pixelX on this row and in exact arithmetic,
 // is the quadratic (m x + n)^2 - radialTerm (rowLengthSquared + x^2 - (p x + q)^2), with
 // p x + q the ray's part along the axis. Its float evaluation is off by a few units of 2^-24 of
-// the squares of its terms' magnitudes for |x| <= kWallSpanLimit; the margin is 16 times that
-// bound. Where the quadratic is concave, the pixels outside the run of x in which it comes within
-// the margin of zero have a negative float discriminant, and intersectPixel misses there before
-// it sets anything but hitDistance.
-void Tube::findWallSpan() {
+// the squares of its terms' magnitudes for |x| <= kRunLimit; the margin is 16 times that bound.
+// Where the quadratic is concave, outside the run in which it comes within the margin of zero
+// the float discriminant is negative.
+Tube::WallRun Tube::wallRun() const {
     const World& w = *world;
-    wallLowX = -kWallSpanLimit;
-    wallHighX = kWallSpanLimit;
     const double p = rightAxisDot;
     const double q = rowAxisDot;
     const double radial = radialTerm;
     const double rowLength = w.rowLengthSquared;
     const double m = p * axialOffset - rightDot;
     const double n = q * axialOffset - rowDot;
-    const double x = kWallSpanLimit;
+    constexpr double x = kRunLimit;
     const double along = std::fabs(p) * x + std::fabs(q);
     const double terms =
         along * std::fabs(axialOffset) + std::fabs(rightDot) * x + std::fabs(rowDot);
@@ -76,27 +74,38 @@ void Tube::findWallSpan() {
     // Concave, finite, and not so flat that the roots' own rounding matters.
     if (!(c2 < 0.0) || !std::isfinite(d) || !std::isfinite(margin) ||
         !(std::fabs(c1) < 1e6 * -c2)) {
-        return;
+        return {};
     }
     if (d < 0.0) {
-        wallLowX = kWallSpanLimit;
-        wallHighX = -kWallSpanLimit;
-        return;
+        return {true, kRunLimit, -kRunLimit};
     }
     const double root = std::sqrt(d);
-    // The slack covers the roots' rounding in double precision many times over.
-    constexpr double kSlack = 1e-6;
-    wallLowX = static_cast<float>((c1 - root) / (-2.0 * c2) - kSlack);
-    wallHighX = static_cast<float>((c1 + root) / (-2.0 * c2) + kSlack);
+    return {true, (c1 - root) / (-2.0 * c2), (c1 + root) / (-2.0 * c2)};
+}
+
+// A column's x, summed step by step from -1, is within a hundredth of a column of
+// -1 + (column + 1) step at the widths allowed here; the run is widened by a column each side.
+void Tube::narrowTestSpan() {
+    const World& w = *world;
+    constexpr std::int32_t kWidestRow = 4096;
+    if (w.width > kWidestRow || !(w.pixelStepX > 0.0f)) {
+        return;
+    }
+    const WallRun run = wallRun();
+    if (!run.known) {
+        return;
+    }
+    const double step = w.pixelStepX;
+    const double first = std::floor((run.low + 1.0) / step - 1.0) - 1.0;
+    const double last = std::ceil((run.high + 1.0) / step - 1.0) + 1.0;
+    const double columns = w.width;
+    testStart = static_cast<std::int32_t>(std::clamp(first, 0.0, columns));
+    testEnd = static_cast<std::int32_t>(std::clamp(last + 1.0, 0.0, columns));
 }
 
 void Tube::intersectPixel() {
     const World& w = *world;
     hitDistance = kMiss;
-    if ((w.pixelX >= -kWallSpanLimit && w.pixelX < wallLowX) ||
-        (w.pixelX > wallHighX && w.pixelX <= kWallSpanLimit)) {
-        return;
-    }
     const float alongAxis = rightAxisDot * w.pixelX + rowAxisDot;
     // Squared length of the direction's part across the axis; none for a ray along it.
     const float a = w.rayLengthSquared - alongAxis * alongAxis;

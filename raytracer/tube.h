@@ -42,19 +42,24 @@ class Tube : public Sphere {
     float upAxisDot = 0.0f;
     float backAxisDot = 0.0f;
     float rowAxisDot = 0.0f;
-    // On the current row, the pixels with pixelX in [-kWallSpanLimit, wallLowX) or in
-    // (wallHighX, kWallSpanLimit] miss the whole infinite cylinder: their rays' discriminant is
-    // negative with room for its rounding.
-    static constexpr float kWallSpanLimit = 2.0f;
-    float wallLowX = -kWallSpanLimit;
-    float wallHighX = kWallSpanLimit;
     // 1: the last primary test fell back to the far root because the near one was behind the
     // eye: the eye sees the inside wall, and normals face the axis. 0 or kCarriedUnknown: they
     // face out.
     std::uint8_t innerHit = 0;
 
+    // On the current row, the run of pixelX from low to high (none when low > high) outside which
+    // every pixel with |pixelX| <= kRunLimit misses the infinite cylinder: intersectPixel finds
+    // its discriminant negative and sets nothing but hitDistance. Not known for some rows.
+    static constexpr double kRunLimit = 2.0;
+    struct WallRun {
+        bool known = false;
+        double low = -kRunLimit;
+        double high = kRunLimit;
+    };
+    WallRun wallRun() const;
+
   private:
-    void findWallSpan();
+    void narrowTestSpan();
 };
 
 }  // namespace raytracer

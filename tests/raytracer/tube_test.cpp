@@ -1,6 +1,5 @@
 #include "raytracer/tube.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -111,10 +110,11 @@ INSTANTIATE_TEST_SUITE_P(
         RayCase{"AlongTheAxis", {0, 0, 0}, {0, 1, 0}, kMiss}),
     CaseName());
 
-// The columns a row leaves out of its wall span must be pixels the full test misses, and misses
+// The columns a row leaves out of its test span must be pixels the full test misses, and misses
 // before it changes innerHit: rows of random tubes seen from random eyes, some of them close to
-// the wall, compared pixel by pixel with the same tube testing every pixel.
-TEST_F(TubeTest, WallSpanLeavesOutOnlyPixelsThatMissTheCylinder) {
+// the wall, at the scene programs' grid and the display's width, each pixel's x summed from -1
+// as the rows have it.
+TEST_F(TubeTest, TestSpanLeavesOutOnlyPixelsThatMissTheCylinder) {
     std::mt19937_64 random(20261223);
     const auto uniform = [&random](double low, double high) {
         return static_cast<float>(std::uniform_real_distribution<double>(low, high)(random));
@@ -122,13 +122,16 @@ TEST_F(TubeTest, WallSpanLeavesOutOnlyPixelsThatMissTheCylinder) {
     int skipped = 0;
     int hits = 0;
     for (int scene = 0; scene < 400; ++scene) {
+        world.width = scene % 2 == 0 ? 80 : 320;
+        world.halfWidth = static_cast<float>(world.width) * 0.5f;
+        world.pixelStepX = 2.0f / static_cast<float>(world.width);
         const Vec3 axis{uniform(-1, 1), uniform(-1, 1), uniform(-1, 1)};
         const float radius = uniform(0.01, 0.6);
         Tube tube({uniform(-1, 1), uniform(-1, 1), uniform(-0.5, 2)}, axis, &world, {1, 1, 1},
                   {0, 0, 0}, 0, radius, uniform(0.1, 3));
         // Every fourth eye a hair off the infinite cylinder, where the terms cancel worst.
         Vec3 eye{uniform(-1, 1), uniform(-1, 1), uniform(-4, -1.5)};
-        if (scene % 4 == 0) {
+        if (scene % 4 < 2) {
             const Vec3 fromAxis = eye - tube.position;
             const Vec3 across = fromAxis - dot(fromAxis, tube.axis) * tube.axis;
             const float scale =
@@ -140,39 +143,57 @@ TEST_F(TubeTest, WallSpanLeavesOutOnlyPixelsThatMissTheCylinder) {
         if (tube.frameState == 0) {
             continue;
         }
-        Tube everyPixel = tube;
-        for (int row = -2; row < 52; ++row) {
-            setRow(-1.0f + (row + 1) * (2.0f / 50.0f) + uniform(-0.01, 0.01));
+        for (int row = 0; row < 50; ++row) {
+            setRow(rowYOf(row) + uniform(-0.01, 0.01));
+            tube.testStart = 0;
+            tube.testEnd = world.width;
             tube.prepareRow();
             if (tube.rowState == 0) {
                 continue;  // no pixel of the row is tested
             }
-            everyPixel.prepareRow();
-            everyPixel.wallLowX = -Tube::kWallSpanLimit;
-            everyPixel.wallHighX = Tube::kWallSpanLimit;
-            for (int column = -20; column < 100; ++column) {
-                float pixelX = -1.0f + (column + 1) * (2.0f / 80.0f);
-                // And the pixels at the span's ends.
-                if (column < -10) {
-                    pixelX = std::nextafter(column % 2 == 0 ? tube.wallLowX : tube.wallHighX,
-                                            column % 4 < 2 ? 3.0f : -3.0f);
+            float pixelX = -1.0f;
+            for (int column = 0; column < world.width; ++column) {
+                pixelX = pixelX + world.pixelStepX;
+                if (column >= tube.columnStart && column < tube.columnEnd &&
+                    (column < tube.testStart || column >= tube.testEnd)) {
+                    setPixel(pixelX);
+                    tube.innerHit = static_cast<std::uint8_t>(column & 1);
+                    tube.intersectPixel();
+                    ASSERT_EQ(tube.hitDistance, kMiss)
+                        << "scene " << scene << " row " << row << " column " << column;
+                    ASSERT_EQ(tube.innerHit, column & 1) << "scene " << scene << " row " << row;
+                    ++skipped;
                 }
-                setPixel(pixelX);
-                tube.innerHit = everyPixel.innerHit = static_cast<std::uint8_t>(column & 1);
+            }
+            // Just outside the run, where the discriminant's rounding decides: the columns are
+            // too coarse to land there.
+            const Tube::WallRun run = tube.wallRun();
+            if (run.known && run.low <= run.high) {
+                for (const double end : {run.low, run.high}) {
+                    const float x = static_cast<float>(end);
+                    const float outward = end == run.low ? -3.0f : 3.0f;
+                    for (const float outside : {x, std::nextafter(x, outward)}) {
+                        if ((outside < run.low || outside > run.high) &&
+                            std::fabs(outside) <= Tube::kRunLimit) {
+                            setPixel(outside);
+                            tube.innerHit = 2;
+                            tube.intersectPixel();
+                            ASSERT_EQ(tube.hitDistance, kMiss) << "scene " << scene;
+                            ASSERT_EQ(tube.innerHit, 2) << "scene " << scene;
+                            ++skipped;
+                        }
+                    }
+                }
+            }
+            // The span's own pixels, to see that the rows reach the wall.
+            for (int column = tube.testStart; column < tube.testEnd; ++column) {
+                setPixel(-1.0f + (column + 1) * world.pixelStepX);
                 tube.intersectPixel();
-                everyPixel.intersectPixel();
-                ASSERT_EQ(std::bit_cast<std::uint32_t>(tube.hitDistance),
-                          std::bit_cast<std::uint32_t>(everyPixel.hitDistance))
-                    << "scene " << scene << " row " << row << " pixelX " << pixelX;
-                ASSERT_EQ(tube.innerHit, everyPixel.innerHit)
-                    << "scene " << scene << " row " << row << " pixelX " << pixelX;
-                const bool outside = pixelX < tube.wallLowX || pixelX > tube.wallHighX;
-                skipped += outside ? 1 : 0;
                 hits += tube.hitDistance != kMiss ? 1 : 0;
             }
         }
     }
-    EXPECT_GT(skipped, 200000);
+    EXPECT_GT(skipped, 100000);
     EXPECT_GT(hits, 10000);
 }
 
