@@ -25,11 +25,11 @@ bool inShadow(const World& world, int lightIndex, const SceneObject* surface, co
     const auto& cones = world.shadowCones[lightIndex];
     const ShadowCone::Ray ray(toLight, distanceSquared);
     for (int i = 0; i < world.activeCount; ++i) {
-        const SceneObject* occluder = world.activeObjects[i];
-        if ((occluder->flags & kCastsNoShadow) != 0 || (occluder == surface && !selfShadowing)) {
+        if (cones[i].clears(ray)) {
             continue;
         }
-        if (cones[i].clears(ray)) {
+        const SceneObject* occluder = world.activeObjects[i];
+        if ((occluder->flags & kCastsNoShadow) != 0 || (occluder == surface && !selfShadowing)) {
             continue;
         }
         if (occluder->intersectRay(point, toLight, distanceSquared) < 1.0f) {
