@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -56,7 +57,7 @@ class ShadowConeTest : public TracerTest, public ::testing::WithParamInterface<T
     }
     Vec3 direction() {
         const double z = uniform(-1, 1);
-        const double angle = uniform(0, 2 * M_PI);
+        const double angle = uniform(0, 2 * std::numbers::pi);
         const double across = std::sqrt(1 - z * z);
         return {static_cast<float>(across * std::cos(angle)),
                 static_cast<float>(across * std::sin(angle)), static_cast<float>(z)};
@@ -65,7 +66,7 @@ class ShadowConeTest : public TracerTest, public ::testing::WithParamInterface<T
     Vec3 light() { return tube.position + scaled(direction(), ball * uniform(1.001, 6.0)); }
     // A point of the wall (or its rim at the ends), off it radially by up to `off` of the radius.
     Vec3 wallPoint(bool rim, double off) {
-        const double angle = uniform(0, 2 * M_PI);
+        const double angle = uniform(0, 2 * std::numbers::pi);
         const double along = rim ? (uniform(0, 1) < 0.5 ? -1.0 : 1.0) : uniform(-1, 1);
         const double radial = tube.tubeRadius * (1 + uniform(-off, off));
         return tube.position + scaled(tube.axis, along * tube.halfLength) +
