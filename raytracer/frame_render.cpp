@@ -52,6 +52,11 @@ void listActiveObjects(World& w) {
         *place = object;
         ++w.activeCount;
     }
+    w.depthKeysInOrder = true;
+    for (int i = 1; i < w.activeCount; ++i) {
+        w.depthKeysInOrder =
+            w.depthKeysInOrder && w.activeObjects[i - 1]->depthKey <= w.activeObjects[i]->depthKey;
+    }
 }
 
 void listLights(World& w) {
@@ -81,10 +86,13 @@ void listLights(World& w) {
 }
 
 // Front to back by depthKey; the search ends once the best hit is nearer than the next key.
-// Answers the hit's index in activeObjects, or -1, and its parameter in `nearestT`.
+// Answers the hit's index in activeObjects, or -1, and its parameter in `nearestT`. With the keys
+// in order, an object the row leaves out would only have ended the search, which the next
+// object's key, no smaller, ends as well.
 int nearestHit(const World& w, float& nearestT) {
     int nearest = -1;
-    for (int i = 0; i < w.activeCount; ++i) {
+    for (int k = 0; k < w.rowObjectCount; ++k) {
+        const int i = w.rowObjects[k];
         SceneObject* object = w.activeObjects[i];
         if (nearest >= 0 && nearestT < object->depthKey) {
             break;
@@ -155,6 +163,13 @@ void prepareRowObjects(World& w) {
             object->prepareRow();
             object->testStart = std::max(object->testStart, object->columnStart);
             object->testEnd = std::min(object->testEnd, object->columnEnd);
+        }
+    }
+    w.rowObjectCount = 0;
+    for (int i = 0; i < w.activeCount; ++i) {
+        const SceneObject* object = w.activeObjects[i];
+        if (!w.depthKeysInOrder || (object->rowState != 0 && object->testStart < object->testEnd)) {
+            w.rowObjects[w.rowObjectCount++] = i;
         }
     }
 }

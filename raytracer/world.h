@@ -39,6 +39,11 @@ struct World {
     std::array<Light*, kRegistrySize> haloLights{};
     std::array<Light*, kRegistrySize> shadingLights{};
     HaloLanes haloLanes;  // haloLights, lane by lane
+    // The current row's active objects that can be hit on it, by index in activeObjects, in
+    // their order; all of them when the depth keys are not in order (a NaN among them).
+    std::array<std::int32_t, kRegistrySize> rowObjects{};
+    std::int32_t rowObjectCount = 0;
+    bool depthKeysInOrder = false;
     std::int32_t objectCount = 0;
     std::int32_t activeCount = 0;
     std::int32_t lightCount = 0;

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "raytracer/scene_object.h"
 #include "raytracer/shading.h"
 #include "raytracer/sphere.h"
+#include "tests/raytracer/reference_scenes.h"
 #include "tests/raytracer/tracer_fixture.h"
 
 namespace raytracer {
@@ -337,6 +340,61 @@ TEST_F(FrameTest, DisabledObjectNeitherShadowsNorReflects) {
     blocker.enabled = 1;
     render();
     EXPECT_NE(image, without);
+}
+
+// The frame's shortcuts, the shadow cones and each row's list of the objects it can hit, must
+// leave every pixel as it is without them: with every cone clearing nothing and every row
+// listing every active object, each scene kind from several places, to the bit.
+TEST_F(TracerTest, ShortcutsLeaveEveryFrameUnchanged) {
+    using namespace reference;
+    const struct {
+        void (*build)(Scene&);
+        std::vector<Vec3> eyes;
+    } views[] = {
+        {buildTesselRow, {tesselRowEye(0), tesselRowEye(4), {0.3f, 0.2f, -0.8f}}},
+        {buildTesselCave, {tesselCaveEye(0.0), tesselCaveEye(2.0), tesselCaveEye(4.5)}},
+        {buildSpheres, {{0, 0.5f, -4}, {2, 1, -2}}},
+        {buildSlantedTubes, {{0, 0, -3}, {1.5f, 0.5f, -1}}},
+        {buildInsideTube, {{0.1f, -0.1f, -1.5f}, {0.2f, 0.1f, 0.5f}}},
+        {buildTori, {{0, 0.4f, -3}, {-1, 2, -1}}},
+        {buildInsideSphere, {{0, 0.2f, -3}, {1, -1, 2}}},
+        {buildShadows, {{0.5f, 1.5f, -4}, {-2, 0.5f, -2}}},
+        {buildPokingSphere, {{1.2f, 0, -3}}},
+    };
+    for (const auto& view : views) {
+        for (const Vec3& eye : view.eyes) {
+            Scene scene;
+            view.build(scene);
+            scene.world.setSize(160, 100);
+            scene.aim(eye, {0, 0, 0});
+            std::vector<std::uint8_t> shortcuts(160 * 100 * 4);
+            renderFrame(scene.world, shortcuts.data());
+
+            scene.aim(eye, {0, 0, 0});
+            std::vector<std::uint8_t> without(shortcuts.size());
+            beginFrame(scene.world, without.data());
+            for (auto& cones : scene.world.shadowCones) {
+                for (ShadowCone& cone : cones) {
+                    cone.longestSquared = -1.0;
+                }
+            }
+            scene.world.depthKeysInOrder = false;
+            while (!renderRow(scene.world)) {
+            }
+            endFrame(scene.world);
+            EXPECT_EQ(shortcuts, without)
+                << "eye (" << eye.x << ", " << eye.y << ", " << eye.z << ")";
+        }
+    }
+}
+
+TEST_F(FrameTest, RowsListEveryObjectWhenADepthKeyIsNaN) {
+    addScripted(0, 1.0f, kRed);
+    addScripted(std::numeric_limits<float>::quiet_NaN(), 0.5f, kBlue);
+    addScripted(2.0f, 0.25f, kGreen);
+    render();
+    EXPECT_FALSE(world.depthKeysInOrder);
+    EXPECT_EQ(world.rowObjectCount, 3);
 }
 
 }  // namespace

@@ -3,16 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
 #include <limits>
 #include <numbers>
 #include <random>
-#include <vector>
 
-#include "raytracer/frame_render.h"
 #include "raytracer/sphere.h"
 #include "raytracer/tube.h"
-#include "tests/raytracer/reference_scenes.h"
 #include "tests/raytracer/tracer_fixture.h"
 
 namespace raytracer {
@@ -160,43 +156,6 @@ TEST_F(TracerTest, ConeClearsNothingWithoutAReachOrFromInsideIt) {
     EXPECT_TRUE(cone.clears({{-1, 0, 0}, 1.0f}));
     EXPECT_FALSE(cone.clears({{-1, 0, 0}, nan}));
     EXPECT_FALSE(cone.clears({{-1, 0, 0}, 1e6f})) << "longer than the cone judges";
-}
-
-// Whole frames with shadows: with every cone clearing nothing, each shadow ray takes the full
-// tests, and the frame must be the same to the bit.
-TEST_F(TracerTest, ConesLeaveFramesWithShadowsUnchanged) {
-    using reference::Scene;
-    const struct {
-        void (*build)(Scene&);
-        Vec3 eye;
-    } views[] = {
-        {reference::buildTesselCave, reference::tesselCaveEye(0.0)},
-        {reference::buildTesselCave, reference::tesselCaveEye(2.0)},
-        {reference::buildTesselCave, reference::tesselCaveEye(4.5)},
-        {reference::buildShadows, {0.5f, 1.5f, -4}},
-        {reference::buildInsideTube, {0.1f, -0.1f, -1.5f}},
-    };
-    for (const auto& view : views) {
-        Scene scene;
-        view.build(scene);
-        scene.world.setSize(160, 100);
-        scene.aim(view.eye, {0, 0, 0});
-        std::vector<std::uint8_t> withCones(160 * 100 * 4);
-        renderFrame(scene.world, withCones.data());
-
-        scene.aim(view.eye, {0, 0, 0});
-        std::vector<std::uint8_t> fullTests(withCones.size());
-        beginFrame(scene.world, fullTests.data());
-        for (auto& cones : scene.world.shadowCones) {
-            for (ShadowCone& cone : cones) {
-                cone.longestSquared = -1.0;
-            }
-        }
-        while (!renderRow(scene.world)) {
-        }
-        endFrame(scene.world);
-        EXPECT_EQ(withCones, fullTests);
-    }
 }
 
 }  // namespace
