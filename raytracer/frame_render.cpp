@@ -158,16 +158,24 @@ void prepareRowObjects(World& w) {
         SceneObject* object = w.activeObjects[i];
         object->rowState = 0;
         if (object->frameState != 0 && object->rowStart <= w.row && w.row < object->rowEnd) {
+            object->prepareRow();
+        }
+    }
+}
+
+// For a row about to be rendered, after its objects are prepared: their test spans, and the
+// list of those the row can hit.
+void listRowObjects(World& w) {
+    w.rowObjectCount = 0;
+    for (int i = 0; i < w.activeCount; ++i) {
+        SceneObject* object = w.activeObjects[i];
+        if (object->rowState != 0) {
             object->testStart = 0;
             object->testEnd = w.width;
-            object->prepareRow();
+            object->narrowTestSpan();
             object->testStart = std::max(object->testStart, object->columnStart);
             object->testEnd = std::min(object->testEnd, object->columnEnd);
         }
-    }
-    w.rowObjectCount = 0;
-    for (int i = 0; i < w.activeCount; ++i) {
-        const SceneObject* object = w.activeObjects[i];
         if (!w.depthKeysInOrder || (object->rowState != 0 && object->testStart < object->testEnd)) {
             w.rowObjects[w.rowObjectCount++] = i;
         }
@@ -211,6 +219,7 @@ bool renderRow(World& w) {
     w.rowRayDir = w.rowRayDir + w.rowStep;
     startRow(w);
     prepareRowObjects(w);
+    listRowObjects(w);
     renderRowPixels(w);
     ++w.row;
     return w.row == w.height;
@@ -242,6 +251,7 @@ void renderRowAt(World& w, int row, const RowStart& start, std::span<const Colum
         w.activeObjects[i]->columnEnd = spans[i].end;
     }
     prepareRowObjects(w);
+    listRowObjects(w);
     renderRowPixels(w);
     ++w.row;
 }

@@ -43,6 +43,10 @@ class SceneObject {
     virtual void prepareFrame() = 0;
     // Once a row covered by rowStart..rowEnd: sets rowState and, when active, the column span.
     virtual void prepareRow() = 0;
+    // Once a row about to be rendered, after an active prepareRow, with testStart..testEnd every
+    // column: may narrow it to leave out columns where intersectPixel would only answer a miss
+    // and change nothing else.
+    virtual void narrowTestSpan() {}
     // Once a pixel inside the column span: hitDistance along the world's unnormalised rayDir,
     // or kMiss.
     virtual void intersectPixel() = 0;
@@ -83,9 +87,8 @@ class SceneObject {
     std::int32_t rowEnd = 0;
     std::int32_t columnStart = 0;
     std::int32_t columnEnd = 0;
-    // The columns outside which intersectPixel would only answer a miss on this row, changing
-    // nothing else: every column until prepareRow narrows it. Pixels are tested where both this
-    // and the column span cover them.
+    // The columns of a row about to be rendered in which its pixels are tested: the column span,
+    // less what narrowTestSpan leaves out.
     std::int32_t testStart = 0;
     std::int32_t testEnd = 0;
     float hitDistance = 0.0f;

@@ -43,7 +43,6 @@ void Tube::prepareRow() {
     Sphere::prepareRow();
     if (rowState != 0) {
         rowAxisDot = world->rowY * upAxisDot - backAxisDot;
-        narrowTestSpan();
     }
 }
 

@@ -16,6 +16,7 @@ class Tube : public Sphere {
 
     void prepareFrame() override;
     void prepareRow() override;
+    void narrowTestSpan() override;
     void intersectPixel() override;
     Vec3 normalAt(const Vec3& point) const override;
     float intersectRay(const Vec3& origin, const Vec3& direction,
@@ -57,9 +58,6 @@ class Tube : public Sphere {
         double high = kRunLimit;
     };
     WallRun wallRun() const;
-
-  private:
-    void narrowTestSpan();
 };
 
 }  // namespace raytracer

@@ -145,12 +145,13 @@ TEST_F(TubeTest, TestSpanLeavesOutOnlyPixelsThatMissTheCylinder) {
         }
         for (int row = 0; row < 50; ++row) {
             setRow(rowYOf(row) + uniform(-0.01, 0.01));
-            tube.testStart = 0;
-            tube.testEnd = world.width;
             tube.prepareRow();
             if (tube.rowState == 0) {
                 continue;  // no pixel of the row is tested
             }
+            tube.testStart = 0;
+            tube.testEnd = world.width;
+            tube.narrowTestSpan();
             float pixelX = -1.0f;
             for (int column = 0; column < world.width; ++column) {
                 pixelX = pixelX + world.pixelStepX;
