@@ -82,7 +82,7 @@ Tube::WallRun Tube::wallRun() const {
     return {true, (c1 - root) / (-2.0 * c2), (c1 + root) / (-2.0 * c2)};
 }
 
-// A column's x, summed step by step from -1, is within a hundredth of a column of
+// A column's x, summed step by step from -1, is within half a column of
 // -1 + (column + 1) step at the widths allowed here; the run is widened by a column each side.
 void Tube::narrowTestSpan() {
     const World& w = *world;
