@@ -1,6 +1,7 @@
 #include "raytracer/torus.h"
 
 #include <array>
+#include <cmath>
 
 #include "raytracer/engine_settings.h"
 #include "raytracer/fast_inv_sqrt.h"
@@ -22,6 +23,29 @@ float nearestRoot(const std::array<double, 5>& coefficients) {
         }
     }
     return nearest;
+}
+
+// Whether the line of a ray passes so far from the ring that the solver could only answer a miss.
+// In exact arithmetic a line that stays outside the enclosing sphere (radius |R| + |r|) has no
+// root: there the quartic is at least ((|p| - R)^2 - r^2)((|p| + R)^2 - r^2) > 0. The solver's
+// rounding can report a root that is not there only where the line nearly grazes the ring, and
+// how near it must come grows with the origin's distance: over millions of rays the farthest such
+// line passed at 1e-6 of the enclosing radius outside it from 8 radii away, 1e-4 from 16, 1e-3
+// from 32. Here the line must pass at 1.25 radii from an origin within 16 radii; a farther origin
+// takes the solver. The float test's own rounding is far below both margins, and a NaN or an
+// infinity anywhere fails it.
+bool passesWellClear(const Vec3& toCentre, const Vec3& direction, float directionLengthSquared,
+                     float enclosingSquared) {
+    constexpr float kClearanceSquared = 1.5625f;  // 1.25^2
+    constexpr float kNearSquared = 256.0f;        // 16^2
+    const float centreSquared = dot(toCentre, toCentre);
+    if (!(centreSquared <= kNearSquared * enclosingSquared)) {
+        return false;
+    }
+    // The line's squared distance from the centre, times directionLengthSquared.
+    const float along = dot(direction, toCentre);
+    return (centreSquared - kClearanceSquared * enclosingSquared) * directionLengthSquared >
+           along * along;
 }
 
 }  // namespace
@@ -73,6 +97,16 @@ void Torus::intersectPixel() {
 
 float Torus::intersectRay(const Vec3& origin, const Vec3& direction,
                           float directionLengthSquared) const {
+    const float enclosing = std::fabs(majorRadius) + std::fabs(minorRadius);
+    if (passesWellClear(position - origin, direction, directionLengthSquared,
+                        enclosing * enclosing)) {
+        return kMiss;
+    }
+    return solveRay(origin, direction, directionLengthSquared);
+}
+
+float Torus::solveRay(const Vec3& origin, const Vec3& direction,
+                      float directionLengthSquared) const {
     const Vec3 o = origin - position;
     const float oo = dot(o, o);
     const double dO = dot(direction, o);

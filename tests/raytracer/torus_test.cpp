@@ -1,5 +1,11 @@
 #include "raytracer/torus.h"
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+
 #include "tests/raytracer/tracer_fixture.h"
 
 namespace raytracer {
@@ -63,6 +69,93 @@ TEST_F(TorusTest, NormalPointsAwayFromTheCentreCircle) {
         EXPECT_NEAR(normal.x, c.expected.x, 1e-4f);
         EXPECT_NEAR(normal.y, c.expected.y, 1e-4f);
         EXPECT_NEAR(normal.z, c.expected.z, 1e-4f);
+    }
+}
+
+// intersectRay skips the quartic for lines that pass well clear of the ring; each answer must
+// still be the solver's, bit for bit.
+class TorusShortcutTest : public TorusTest {
+  protected:
+    void expectSolversAnswer(const Vec3& origin, const Vec3& direction) {
+        const float lengthSquared = dot(direction, direction);
+        const float solved = ring.solveRay(origin, direction, lengthSquared);
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(ring.intersectRay(origin, direction, lengthSquared)),
+                  std::bit_cast<std::uint32_t>(solved))
+            << "R " << ring.majorRadius << " r " << ring.minorRadius << " origin " << origin.x
+            << " " << origin.y << " " << origin.z << " direction " << direction.x << " "
+            << direction.y << " " << direction.z;
+    }
+};
+
+// Lines from 0.9 to 2 enclosing radii from the centre, half of them grazing the sphere and half in
+// the ring's plane, where they graze the ring itself; origins 1 to 4096 radii from the closest
+// point, on either side; directions of lengths 2^-10 to 2^10; rings thin, fat, self-crossing
+// and degenerate. Far origins and grazing lines are where the solver's rounding strays.
+TEST_F(TorusShortcutTest, AnswersAsTheSolverOverRandomRays) {
+    std::mt19937 random(20261223);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const auto randomDirection = [&] {
+        Vec3 v;
+        do {
+            v = {unit(random) * 2 - 1, unit(random) * 2 - 1, unit(random) * 2 - 1};
+        } while (dot(v, v) > 1.0f || dot(v, v) < 1e-4f);
+        return v * (1.0f / std::sqrt(dot(v, v)));
+    };
+    const auto across = [](const Vec3& v, const Vec3& away) {
+        const Vec3 w = v - away * dot(v, away);
+        return w * (1.0f / std::sqrt(dot(w, w)));
+    };
+    for (int i = 0; i < 1'000'000; ++i) {
+        const float major = i % 5 == 0 ? 0.4f : unit(random) * 2.0f;
+        ring.setRadii(major, i % 5 == 0 ? 0.1f : major * unit(random) * 2.0f);
+        ring.position = {unit(random) * 4 - 2, unit(random) * 4 - 2, unit(random) * 4 - 2};
+        ring.axis = randomDirection();
+        const bool inPlane = i % 2 == 0;
+        const Vec3 along = inPlane ? across(randomDirection(), ring.axis) : randomDirection();
+        const Vec3 toLine =
+            across(inPlane ? across(randomDirection(), ring.axis) : randomDirection(), along);
+        const float passing =
+            i % 4 < 2 ? 1.0f + std::exp2(unit(random) * -18 - 2) : 0.9f + 1.1f * unit(random);
+        const float distance = std::exp2(unit(random) * 12) * (unit(random) < 0.5f ? -1 : 1);
+        const float enclosing = ring.majorRadius + ring.minorRadius;
+        const Vec3 origin =
+            ring.position + toLine * (enclosing * passing) - along * (enclosing * distance);
+        const float length = i % 3 == 0 ? 1.0f : std::exp2(unit(random) * 20 - 10);
+        expectSolversAnswer(origin, along * length);
+    }
+}
+
+TEST_F(TorusShortcutTest, AnswersAsTheSolverAtTheEdges) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct EdgeCase {
+        float major;
+        float minor;
+        Vec3 origin;
+        Vec3 direction;
+    };
+    for (const EdgeCase& c : {
+             EdgeCase{0.4f, 0.1f, {0.63f, 0, -2}, {0, 0, 1}},     // just past the margin
+             EdgeCase{0.4f, 0.1f, {0.62f, 0, -2}, {0, 0, 1}},     // just inside it
+             EdgeCase{0.4f, 0.1f, {0.7f, 0, -7.9f}, {0, 0, 1}},   // at the near limit
+             EdgeCase{0.4f, 0.1f, {0.7f, 0, -8.1f}, {0, 0, 1}},   // beyond it
+             EdgeCase{0.4f, 0.1f, {0.7f, 0, 1e30f}, {0, 0, -1}},  // far away
+             EdgeCase{0.4f, 0.1f, {0, 0, 0}, {1, 0, 0}},          // from the centre
+             EdgeCase{-0.4f, 0.1f, {0.45f, 0, -2}, {0, 0, 1}},    // negative radii
+             EdgeCase{0.4f, -0.1f, {0.45f, 0, -2}, {0, 0, 1}},
+             EdgeCase{0, 0.3f, {0.2f, 0, -2}, {0, 0, 1}},     // a sphere
+             EdgeCase{0.4f, 0, {0.4f, 0, -2}, {0, 0, 1}},     // a circle
+             EdgeCase{0.4f, 0.1f, {0.7f, 0, -2}, {0, 0, 0}},  // no direction
+             EdgeCase{0.4f, 0.1f, {nan, 0, -2}, {0, 0, 1}},
+             EdgeCase{0.4f, 0.1f, {0.7f, 0, -2}, {0, nan, 1}},
+             EdgeCase{0.4f, 0.1f, {0.7f, 0, -2}, {0, 0, inf}},
+             EdgeCase{0.4f, 0.1f, {0.7f, 0, -2}, {0, 0, 1e30f}},
+             EdgeCase{0.4f, 0.1f, {0.7f, 0, -2}, {0, 0, 1e-30f}},
+             EdgeCase{nan, 0.1f, {0.7f, 0, -2}, {0, 0, 1}},
+             EdgeCase{inf, 0.1f, {0.7f, 0, -2}, {0, 0, 1}},
+         }) {
+        ring.setRadii(c.major, c.minor);
+        expectSolversAnswer(c.origin, c.direction);
     }
 }
 
