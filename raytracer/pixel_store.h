@@ -1,7 +1,12 @@
 // A pixel's colour stored as blue, green and red bytes: each channel times 255 to the nearest
 // integer (ties to even, nearestInt's rule), above 255 saturated to 255, its low 8 bits kept.
-// The fourth byte is left as it was.
+// The fourth byte is left as it was. Both take the colour by value and the processor's is inline,
+// so that a renderer need not keep its colour in memory while it adds to it.
 #pragma once
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <cstdint>
 
@@ -10,11 +15,38 @@
 namespace raytracer {
 
 // The rule written out, channel by channel.
-void storePixelScalar(std::uint8_t* pixel, const Vec3& color);
+void storePixelScalar(std::uint8_t* pixel, Vec3 color);
 
 // The processor's own conversion, which follows the same rule while the floating-point unit
 // rounds to nearest: only then does conversionRoundsToNearest answer true.
 bool conversionRoundsToNearest();
-void storePixelVector(std::uint8_t* pixel, const Vec3& color);
+
+#if defined(__SSE2__)
+
+// cvtps2dq rounds by MXCSR and gives 80000000h, the integer indefinite, for NaN and values out
+// of range, as nearestInt does.
+inline void storePixelVector(std::uint8_t* pixel, Vec3 color) {
+    const __m128 scaled =
+        _mm_mul_ps(_mm_setr_ps(color.z, color.y, color.x, 0.0f), _mm_set1_ps(255.0f));
+    const __m128i value = _mm_cvtps_epi32(scaled);
+    const __m128i top = _mm_set1_epi32(255);
+    const __m128i above = _mm_cmpgt_epi32(value, top);
+    const __m128i clamped = _mm_or_si128(_mm_and_si128(above, top), _mm_andnot_si128(above, value));
+    // The low bytes, packed without saturating: every lane is within 0 to 255 by now.
+    const __m128i words = _mm_packs_epi32(_mm_and_si128(clamped, top), _mm_setzero_si128());
+    const auto bytes =
+        static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+    pixel[0] = static_cast<std::uint8_t>(bytes);
+    pixel[1] = static_cast<std::uint8_t>(bytes >> 8);
+    pixel[2] = static_cast<std::uint8_t>(bytes >> 16);
+}
+
+#else
+
+inline void storePixelVector(std::uint8_t* pixel, Vec3 color) {
+    storePixelScalar(pixel, color);
+}
+
+#endif
 
 }  // namespace raytracer
