@@ -116,9 +116,11 @@ template <int kWidth>
     return radius * invSqrt<kWidth>(select<kWidth>(zero > distanceSquared, zero, distanceSquared));
 }
 
+// The lights from `first` up to `end`, kWidth at a time.
 template <int kWidth>
-[[gnu::always_inline]] inline void strengthsOnLanes(const HaloLanes& lanes, const Vec3& rayDirUnit,
-                                                    bool hit, float hitDistance, float* strengths) {
+[[gnu::always_inline]] inline void strengthsOnLanes(const HaloLanes& lanes, int first, int end,
+                                                    const Vec3& rayDirUnit, bool hit,
+                                                    float hitDistance, float* strengths) {
     using Floats = typename Lanes<kWidth>::Floats;
     const Floats zero = broadcast<Floats>(0.0f);
     const Floats two = broadcast<Floats>(2.0f);
@@ -129,7 +131,7 @@ template <int kWidth>
     const Floats distance = broadcast<Floats>(hitDistance);
     // A hit at or before the interval's start, the eye, hides every halo.
     const bool hitAtStart = hit && hitDistance <= 0.0f;
-    for (int i = 0; i < lanes.count; i += kWidth) {
+    for (int i = first; i < end; i += kWidth) {
         const Floats radius = load<Floats>(&lanes.haloRadius[i]);
         const Floats eyeDistanceSquared = load<Floats>(&lanes.eyeDistanceSquared[i]);
         // updateHaloInterval: the interval runs from 0 to the closest approach.
@@ -156,12 +158,15 @@ template <int kWidth>
 
 void strengthsOnFourLanes(const HaloLanes& lanes, const Vec3& rayDirUnit, bool hit,
                           float hitDistance, float* strengths) {
-    strengthsOnLanes<4>(lanes, rayDirUnit, hit, hitDistance, strengths);
+    strengthsOnLanes<4>(lanes, 0, lanes.count, rayDirUnit, hit, hitDistance, strengths);
 }
 
 [[gnu::target("avx2")]] void strengthsOnEightLanes(const HaloLanes& lanes, const Vec3& rayDirUnit,
                                                    bool hit, float hitDistance, float* strengths) {
-    strengthsOnLanes<8>(lanes, rayDirUnit, hit, hitDistance, strengths);
+    // A last four lights or fewer go on four lanes, which fetch half the seeds of eight.
+    const int eights = (lanes.count + 3) / 8 * 8;
+    strengthsOnLanes<8>(lanes, 0, eights, rayDirUnit, hit, hitDistance, strengths);
+    strengthsOnLanes<4>(lanes, eights, lanes.count, rayDirUnit, hit, hitDistance, strengths);
 }
 
 }  // namespace
