@@ -25,27 +25,77 @@ float nearestRoot(const std::array<double, 5>& coefficients) {
     return nearest;
 }
 
-// Whether the line of a ray passes so far from the ring that the solver could only answer a miss.
-// In exact arithmetic a line that stays outside the enclosing sphere (radius |R| + |r|) has no
-// root: there the quartic is at least ((|p| - R)^2 - r^2)((|p| + R)^2 - r^2) > 0. The solver's
-// rounding can report a root that is not there only where the line nearly grazes the ring, and
-// how near it must come grows with the origin's distance: over millions of rays the farthest such
-// line passed at 1e-6 of the enclosing radius outside it from 8 radii away, 1e-4 from 16, 1e-3
-// from 32. Here the line must pass at 1.25 radii from an origin within 16 radii; a farther origin
-// takes the solver. The float test's own rounding is far below both margins, and a NaN or an
-// infinity anywhere fails it.
+// Two kinds of line meet no root in exact arithmetic, and the quartic is skipped for them:
+// - one that stays outside the enclosing sphere, radius |R| + |r|: there the quartic is at least
+//   ((|p| - R)^2 - r^2)((|p| + R)^2 - r^2) > 0;
+// - one that runs through the hole: with z = p . axis and w = |p|^2 - z^2, the quartic is
+//   (w + z^2 + R^2 - r^2)^2 - 4 R^2 w, which is positive wherever |z| > |r|, and wherever
+//   w < (|R| - |r|)^2 when |R| > |r|, whatever z.
+// The quartic's rounding can still report a root that is not there where a line nearly grazes
+// the ring, and how near it must come grows with the origin's distance. A secondary ray's terms
+// are rounded consistently, as if the ring had moved a little: over millions of rays the farthest
+// line with such a root passed 4e-6 enclosing radii outside the sphere from 8 radii away, 1.3e-4
+// from 16, 1e-3 from 32. So its origin must be within 16 radii, and its line keep a quarter of a
+// radius from the sphere. A primary ray's per-frame terms are rounded apart, shifting the quartic
+// by up to about 8 * 2^-24 K^2 (K = |o|^2 + R^2 - r^2); where its line keeps m = a twentieth of a
+// radius inside the hole the quartic is at least (2 |r| m + m^2)(R^2 - r^2), which must exceed
+// 2^-17 K^2, sixteen times that shift (with 2^-26 K^2 instead, the tests meet stray roots). Other
+// lines take the solver. These checks' own rounding is far below their margins, and a NaN or an
+// infinity anywhere fails them.
+constexpr float kNearSquared = 256.0f;  // 16^2
+
+float enclosingRadius(float major, float minor) {
+    return std::fabs(major) + std::fabs(minor);
+}
+
+bool nearEnough(float centreSquared, float enclosing) {
+    return centreSquared <= kNearSquared * (enclosing * enclosing);
+}
+
+// `toCentre` runs from the ray's origin to the centre.
 bool passesWellClear(const Vec3& toCentre, const Vec3& direction, float directionLengthSquared,
-                     float enclosingSquared) {
+                     float enclosing) {
     constexpr float kClearanceSquared = 1.5625f;  // 1.25^2
-    constexpr float kNearSquared = 256.0f;        // 16^2
     const float centreSquared = dot(toCentre, toCentre);
-    if (!(centreSquared <= kNearSquared * enclosingSquared)) {
+    if (!nearEnough(centreSquared, enclosing)) {
         return false;
     }
     // The line's squared distance from the centre, times directionLengthSquared.
     const float along = dot(direction, toCentre);
-    return (centreSquared - kClearanceSquared * enclosingSquared) * directionLengthSquared >
+    return (centreSquared - kClearanceSquared * (enclosing * enclosing)) * directionLengthSquared >
            along * along;
+}
+
+// `fromCentre` runs from the centre to the ray's origin, its squared length is `centreSquared`,
+// `axial` is its component along the axis and `directionAxial` the direction's. Where the line
+// crosses the slab |z| <= |r| + m it must stay at w <= (|R| - |r| - m)^2, which it does if it
+// does so at the slab's two faces: w is convex along the line (to within the axis' rounding,
+// which the margin covers).
+bool runsThroughTheHole(const Vec3& fromCentre, float centreSquared, const Vec3& direction,
+                        double axial, double directionAxial, float major, float minor) {
+    constexpr double kHoleMargin = 0.05;        // of the enclosing radius
+    constexpr double kRoundingScale = 0x1p-17;  // of K^2
+    const double margin = kHoleMargin * enclosingRadius(major, minor);
+    const double majorSquared = static_cast<double>(major) * major;
+    const double minorSquared = static_cast<double>(minor) * minor;
+    const double inner = std::fabs(major) - std::fabs(minor) - margin;
+    const double k = centreSquared + majorSquared - minorSquared;
+    const double least =
+        (2.0 * std::fabs(minor) * margin + margin * margin) * (majorSquared - minorSquared);
+    if (!(inner > 0.0) || !(kRoundingScale * k * k < least)) {
+        return false;
+    }
+    const double face = std::fabs(minor) + margin;
+    for (const double z : {face, -face}) {
+        const double t = (z - axial) / directionAxial;
+        const double x = fromCentre.x + t * direction.x;
+        const double y = fromCentre.y + t * direction.y;
+        const double h = fromCentre.z + t * direction.z;
+        if (!(x * x + y * y + h * h - z * z <= inner * inner)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -79,8 +129,15 @@ void Torus::prepareFrame() {
         k * k + (axialOffset * axialOffset - offsetLengthSquared) * fourMajorSquared;
 }
 
-// The coefficients are formed in double precision from the single-precision terms.
 void Torus::intersectPixel() {
+    const World& w = *world;
+    const bool miss = runsThroughTheHole(eyeOffset, offsetLengthSquared, w.rayDir, axialOffset,
+                                         dot(w.rayDir, axis), majorRadius, minorRadius);
+    hitDistance = miss ? kMiss : solvePixel();
+}
+
+// The coefficients are formed in double precision from the single-precision terms.
+float Torus::solvePixel() const {
     const World& w = *world;
     const double dD = rightDot * w.pixelX + rowDot;  // rayDir . eyeOffset
     const double dA = dot(w.rayDir, axis);
@@ -92,14 +149,13 @@ void Torus::intersectPixel() {
         dD * 4.0 * dd,
         dd * dd,
     };
-    hitDistance = nearestRoot(coefficients);
+    return nearestRoot(coefficients);
 }
 
 float Torus::intersectRay(const Vec3& origin, const Vec3& direction,
                           float directionLengthSquared) const {
-    const float enclosing = std::fabs(majorRadius) + std::fabs(minorRadius);
     if (passesWellClear(position - origin, direction, directionLengthSquared,
-                        enclosing * enclosing)) {
+                        enclosingRadius(majorRadius, minorRadius))) {
         return kMiss;
     }
     return solveRay(origin, direction, directionLengthSquared);

@@ -21,8 +21,9 @@ class Torus : public Sphere {
     Vec3 normalAt(const Vec3& point) const override;
     float intersectRay(const Vec3& origin, const Vec3& direction,
                        float directionLengthSquared) const override;
-    // intersectRay's answer from the quartic alone, for every ray: intersectRay skips it only
-    // where it is known to be a miss.
+    // The answers of intersectPixel and intersectRay from the quartic alone, for every ray:
+    // they skip it only where it is known to be a miss.
+    float solvePixel() const;
     float solveRay(const Vec3& origin, const Vec3& direction, float directionLengthSquared) const;
     std::unique_ptr<SceneObject> clone() const override { return cloneOf(*this); }
     void copyFrom(const SceneObject& other) override { copyKeepingWorld(*this, other); }

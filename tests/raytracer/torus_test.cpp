@@ -125,6 +125,50 @@ TEST_F(TorusShortcutTest, AnswersAsTheSolverOverRandomRays) {
     }
 }
 
+// Pixels whose rays run through the hole, most of them close to its rim, of rings tilted a
+// little from the view axis, from eyes mostly 1 to 16 enclosing radii away, sometimes up to
+// 4096; and some through the tube and past the ring.
+TEST_F(TorusShortcutTest, PixelsAnswerAsTheSolver) {
+    std::mt19937 random(1223);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const auto signedUnit = [&] { return unit(random) * 2 - 1; };
+    for (int scene = 0; scene < 4000; ++scene) {
+        const float major = scene % 5 == 0 ? 0.4f : 0.05f + unit(random) * 2.0f;
+        ring.setRadii(major, scene % 5 == 0 ? 0.1f : major * unit(random) * 0.9f);
+        const float enclosing = ring.majorRadius + ring.minorRadius;
+        const float distance =
+            enclosing * std::exp2(scene % 4 == 0 ? 4 + unit(random) * 8 : unit(random) * 4);
+        ring.position = world.eye + Vec3{signedUnit(), signedUnit(), 0} * (0.2f * distance) +
+                        Vec3{0, 0, distance};
+        const float tilt = std::exp2(unit(random) * -8);
+        const Vec3 axis = Vec3{signedUnit() * tilt, signedUnit() * tilt, 1};
+        ring.axis = axis * (1.0f / std::sqrt(dot(axis, axis)));
+        const Vec3 inPlane = normalized(cross(ring.axis, {1, 0, 0}));
+        const Vec3 second = cross(ring.axis, inPlane);
+        ring.prepareFrame();
+        for (int pixel = 0; pixel < 250; ++pixel) {
+            const float angle = unit(random) * 6.2831853f;
+            const float rim = ring.majorRadius - ring.minorRadius;
+            const float across = pixel % 5 == 0   ? unit(random) * enclosing * 1.5f
+                                 : pixel % 5 == 1 ? unit(random) * rim
+                                                  : rim * (1.0f - std::exp2(unit(random) * -20));
+            const Vec3 target = ring.position +
+                                (inPlane * std::cos(angle) + second * std::sin(angle)) * across +
+                                ring.axis * (signedUnit() * ring.minorRadius);
+            const Vec3 toTarget = target - world.eye;
+            setRow(-2.0f * toTarget.y / (0.75f * toTarget.z));
+            ring.prepareRow();
+            setPixel(2.0f * toTarget.x / toTarget.z);
+            ring.intersectPixel();
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(ring.hitDistance),
+                      std::bit_cast<std::uint32_t>(ring.solvePixel()))
+                << "R " << ring.majorRadius << " r " << ring.minorRadius << " at "
+                << ring.position.x << " " << ring.position.y << " " << ring.position.z << ", pixel "
+                << world.pixelX << " " << world.rowY;
+        }
+    }
+}
+
 TEST_F(TorusShortcutTest, AnswersAsTheSolverAtTheEdges) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
