@@ -1,11 +1,12 @@
 // The renderer's vector kernels against their plain twins, one pixel at a time: the halo strengths
 // of the row scene's nine halo lights (plain, four and eight lanes), and the store of a pixel's
-// three channels.
+// three channels; and a ring's secondary rays with and without the test that skips its quartic.
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "raytracer/engine_settings.h"
@@ -13,6 +14,7 @@
 #include "raytracer/frame_render.h"
 #include "raytracer/halo_lanes.h"
 #include "raytracer/pixel_store.h"
+#include "raytracer/torus.h"
 #include "tests/raytracer/reference_scenes.h"
 
 namespace raytracer::reference {
@@ -93,6 +95,37 @@ void storePixels(benchmark::State& state) {
 }
 BENCHMARK(storePixels<false>)->Name("store_pixel/scalar");
 BENCHMARK(storePixels<true>)->Name("store_pixel/vector");
+
+// Rays as the row scene's mirrors send them: from points of the row, just in front of its plane,
+// in every direction toward the eye's side, against its right-hand ring.
+template <bool shortcut>
+void torusRays(benchmark::State& state) {
+    buildInvSqrtTable();
+    World world(80, 50);
+    const Torus ring({1.2f, 0.4f, 0}, {0, 0, 1}, &world, {1, 1, 1}, {0, 0, 0}, 0, 0.4f, 0.1f);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    std::vector<Vec3> origins;
+    std::vector<Vec3> directions;
+    while (static_cast<int>(directions.size()) < kPixels) {
+        const Vec3 d{unit(random), unit(random), -std::abs(unit(random))};
+        if (dot(d, d) > 1.0f || dot(d, d) < 1e-4f) {
+            continue;
+        }
+        origins.push_back({-0.3f + 2.0f * unit(random), 0.15f + 0.85f * unit(random), -0.1f});
+        directions.push_back(d * (1.0f / std::sqrt(dot(d, d))));
+    }
+    for (auto _ : state) {
+        for (int i = 0; i < kPixels; ++i) {
+            const float t = shortcut ? ring.intersectRay(origins[i], directions[i], 1.0f)
+                                     : ring.solveRay(origins[i], directions[i], 1.0f);
+            benchmark::DoNotOptimize(t);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kPixels);
+}
+BENCHMARK(torusRays<false>)->Name("torus_rays/solver");
+BENCHMARK(torusRays<true>)->Name("torus_rays/shortcut");
 
 }  // namespace
 }  // namespace raytracer::reference
