@@ -66,13 +66,11 @@ bool passesWellClear(const Vec3& toCentre, const Vec3& direction, float directio
            along * along;
 }
 
-// `fromCentre` runs from the centre to the ray's origin, its squared length is `centreSquared`,
-// `axial` is its component along the axis and `directionAxial` the direction's. Where the line
-// crosses the slab |z| <= |r| + m it must stay at w <= (|R| - |r| - m)^2, which it does if it
-// does so at the slab's two faces: w is convex along the line (to within the axis' rounding,
-// which the margin covers).
-bool runsThroughTheHole(const Vec3& fromCentre, float centreSquared, const Vec3& direction,
-                        double axial, double directionAxial, float major, float minor) {
+// The part of the hole test that holds for a whole frame, from the eye's squared distance from
+// the centre: the slab's faces at |z| = |r| + m and the squared radius (|R| - |r| - m)^2 the line
+// must keep to there; no test where the hole is too narrow for the margin or the rounding too
+// large against what the quartic keeps.
+Torus::HoleTest holeTestFor(float centreSquared, float major, float minor) {
     constexpr double kHoleMargin = 0.05;        // of the enclosing radius
     constexpr double kRoundingScale = 0x1p-17;  // of K^2
     const double margin = kHoleMargin * enclosingRadius(major, minor);
@@ -83,15 +81,26 @@ bool runsThroughTheHole(const Vec3& fromCentre, float centreSquared, const Vec3&
     const double least =
         (2.0 * std::fabs(minor) * margin + margin * margin) * (majorSquared - minorSquared);
     if (!(inner > 0.0) || !(kRoundingScale * k * k < least)) {
+        return {};
+    }
+    return {true, std::fabs(minor) + margin, inner * inner};
+}
+
+// `fromCentre` runs from the centre to the ray's origin, `axial` is its component along the axis
+// and `directionAxial` the direction's. Where the line crosses the slab it must stay inside the
+// hole's squared radius, which it does if it does so at the slab's two faces: w is convex along
+// the line (to within the axis' rounding, which the margin covers).
+bool runsThroughTheHole(const Torus::HoleTest& hole, const Vec3& fromCentre, const Vec3& direction,
+                        double axial, double directionAxial) {
+    if (!hole.usable) {
         return false;
     }
-    const double face = std::fabs(minor) + margin;
-    for (const double z : {face, -face}) {
+    for (const double z : {hole.face, -hole.face}) {
         const double t = (z - axial) / directionAxial;
         const double x = fromCentre.x + t * direction.x;
         const double y = fromCentre.y + t * direction.y;
         const double h = fromCentre.z + t * direction.z;
-        if (!(x * x + y * y + h * h - z * z <= inner * inner)) {
+        if (!(x * x + y * y + h * h - z * z <= hole.innerSquared)) {
             return false;
         }
     }
@@ -127,12 +136,13 @@ void Torus::prepareFrame() {
     linearEyeFactor = k * 4.0f - majorRadiusSquared * 8.0f;
     constantCoefficient =
         k * k + (axialOffset * axialOffset - offsetLengthSquared) * fourMajorSquared;
+    hole = holeTestFor(offsetLengthSquared, majorRadius, minorRadius);
 }
 
 void Torus::intersectPixel() {
     const World& w = *world;
-    const bool miss = runsThroughTheHole(eyeOffset, offsetLengthSquared, w.rayDir, axialOffset,
-                                         dot(w.rayDir, axis), majorRadius, minorRadius);
+    const bool miss =
+        runsThroughTheHole(hole, eyeOffset, w.rayDir, axialOffset, dot(w.rayDir, axis));
     hitDistance = miss ? kMiss : solvePixel();
 }
 

@@ -40,6 +40,13 @@ class Torus : public Sphere {
     float linearEyeFactor = 0.0f;   // 4K - 8 majorRadiusSquared
     float linearAxisFactor = 0.0f;  // 8 majorRadiusSquared axialOffset
     float constantCoefficient = 0.0f;
+    // The per-frame part of the primary rays' shortcut through the hole (torus.cpp).
+    struct HoleTest {
+        bool usable = false;
+        double face = 0.0;          // the slab's faces, |r| + margin along the axis
+        double innerSquared = 0.0;  // (|R| - |r| - margin)^2
+    };
+    HoleTest hole;
 };
 
 }  // namespace raytracer
