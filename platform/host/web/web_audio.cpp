@@ -13,8 +13,10 @@ namespace {
 // About 10 ms at 48 kHz, as natively; the ring holds eight such periods.
 constexpr int kPeriodFrames48k = 512;
 constexpr int kRingPeriods = 8;
-// The device thread tops the ring up to this many periods ahead of the worklet.
-constexpr int kFilledPeriods = 4;
+// The device thread tops the ring up to this many periods ahead of the worklet: 64 ms, which a
+// busy two-core machine needs to keep the worklet fed from a thread that must share its cores
+// with the program, the page and the browser.
+constexpr int kFilledPeriods = 6;
 constexpr auto kPollInterval = std::chrono::milliseconds(1);
 constexpr auto kOpenTimeout = std::chrono::seconds(10);
 
