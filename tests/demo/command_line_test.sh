@@ -19,7 +19,7 @@ check() {
 }
 
 help=$("$demo" --help) || { echo "--help failed"; failures=$((failures + 1)); }
-for word in "record DIR" "install PREFIX" --headless "--capture DIR" --no-sound "--keys KEYS" "--threads N" bench; do
+for word in "record DIR" "install PREFIX" --headless "--capture DIR" --no-sound "--keys KEYS" "--threads N" bench "(none), show"; do
     grep -q -- "$word" <<<"$help" || { echo "--help does not mention $word"; failures=$((failures + 1)); }
 done
 
