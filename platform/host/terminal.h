@@ -1,7 +1,8 @@
 // The terminal the program was started from, as the DOS console's keyboard, and the signals that
 // end a program. Raw mode is entered only while the console reads and is restored on every exit
 // path: normal exit, a quit signal (SIGINT, SIGTERM, SIGHUP), and every signal whose default
-// action ends the process (SIGQUIT, SIGPIPE, SIGUSR1, SIGALRM, SIGSEGV, SIGABRT, ...).
+// action ends the process (SIGQUIT, SIGPIPE, SIGUSR1, SIGALRM, SIGSEGV, SIGABRT, ...). Ctrl+Z
+// gives the terminal back while the job is stopped; continued in the foreground, it is raw again.
 #pragma once
 
 #include <atomic>

@@ -2,117 +2,24 @@
 // a quit signal (Ctrl+C, SIGTERM, SIGHUP) in the middle of a console read, a second one, a
 // signal that kills it (Ctrl+\, a broken pipe, SIGUSR1, SIGALRM, a crash). Each case runs the
 // probe program on a pseudo-terminal of its own, as a shell would run it.
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
-#include <unistd.h>
-#include <utmp.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <functional>
 #include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/support/pseudo_terminal.h"
+
 namespace pc {
 namespace {
 
-constexpr auto kPatience = std::chrono::seconds(10);
-
-class PseudoTerminal {
-  public:
-    PseudoTerminal() { openpty(&master_, &slave_, nullptr, nullptr, nullptr); }
-    ~PseudoTerminal() {
-        if (child_ > 0) {
-            kill(child_, SIGKILL);
-            waitpid(child_, nullptr, 0);
-        }
-        close(master_);
-        close(slave_);
-    }
-    PseudoTerminal(const PseudoTerminal&) = delete;
-    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
-
-    bool opened() const { return master_ >= 0 && slave_ >= 0; }
-
-    // The terminal's mode, seen through the side the test keeps open.
-    termios mode() const {
-        termios mode{};
-        tcgetattr(slave_, &mode);
-        return mode;
-    }
-
-    // Starts the probe as the session leader of this terminal, stdin/stdout/stderr on it.
-    void start(const char* probeMode) {
-        child_ = fork();
-        if (child_ == 0) {
-            close(master_);
-            login_tty(slave_);
-            setenv("DEMO_DISPLAY", "headless", 1);
-            setenv("DEMO_AUDIO", "none", 1);
-            execl(TERMINAL_PROBE, TERMINAL_PROBE, probeMode, static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-
-    // Typed at the keyboard: the line discipline turns 03h into SIGINT for the program.
-    void type(const std::string& bytes) {
-        EXPECT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
-    }
-    void sendSignal(int signal) const { kill(child_, signal); }
-
-    bool waitFor(const std::function<bool()>& condition) {
-        const auto end = std::chrono::steady_clock::now() + kPatience;
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > end) {
-                return false;
-            }
-            drainOutput();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
-    }
-
-    bool inRawMode() const { return (mode().c_lflag & ECHO) == 0; }
-
-    // The child's wait status once it has ended, or -1 when it did not within patience.
-    int exitStatus() {
-        int status = -1;
-        if (!waitFor([&] { return waitpid(child_, &status, WNOHANG) == child_; })) {
-            return -1;
-        }
-        child_ = -1;
-        drainOutput();
-        return status;
-    }
-
-    const std::string& output() const { return output_; }
-
-  private:
-    void drainOutput() {
-        pollfd ready{master_, POLLIN, 0};
-        char block[256];
-        while (poll(&ready, 1, 0) == 1 && (ready.revents & POLLIN) != 0) {
-            const ssize_t got = read(master_, block, sizeof block);
-            if (got <= 0) {
-                break;
-            }
-            output_.append(block, static_cast<std::size_t>(got));
-        }
-    }
-
-    int master_ = -1;
-    int slave_ = -1;
-    pid_t child_ = -1;
-    std::string output_;
-};
+using test_support::PseudoTerminal;
 
 struct Ending {
     const char* name;
@@ -138,7 +45,7 @@ TEST_P(TerminalRestored, EchoAndLineEditingComeBack) {
     ASSERT_NE(before.c_lflag & ECHO, 0u);
     ASSERT_NE(before.c_lflag & ICANON, 0u);
 
-    terminal.start(ending.probeMode);
+    terminal.start({TERMINAL_PROBE, ending.probeMode});
     ASSERT_TRUE(terminal.waitFor([&] { return terminal.inRawMode(); })) << "never read a key";
     const termios raw = terminal.mode();
     EXPECT_EQ(raw.c_lflag & ICANON, 0u);
@@ -190,6 +97,13 @@ INSTANTIATE_TEST_SUITE_P(
         Ending{"BrokenPipe", "pipe", {"x"}, {}, false, SIGPIPE, ""},
         Ending{"UserSignal", "stubborn", {}, {SIGUSR1}, false, SIGUSR1, ""},
         Ending{"Alarm", "stubborn", {}, {SIGALRM}, false, SIGALRM, ""},
+        Ending{"Profiling", "stubborn", {}, {SIGPROF}, false, SIGPROF, ""},
+        Ending{"VirtualAlarm", "stubborn", {}, {SIGVTALRM}, false, SIGVTALRM, ""},
+        Ending{"InputOutput", "stubborn", {}, {SIGIO}, false, SIGIO, ""},
+        Ending{"PowerFailure", "stubborn", {}, {SIGPWR}, false, SIGPWR, ""},
+        Ending{"StackFault", "stubborn", {}, {SIGSTKFLT}, false, SIGSTKFLT, ""},
+        Ending{"FirstRealTime", "stubborn", {}, {SIGRTMIN}, false, SIGRTMIN, ""},
+        Ending{"LastRealTime", "stubborn", {}, {SIGRTMAX}, false, SIGRTMAX, ""},
         // Keys as DOS gives them: Enter is 13, Esc alone is Esc, and the escape sequences of
         // cursor and function keys are no key at all.
         Ending{"Enter", "console", {"\r"}, {}, true, 0, "key 13"},
