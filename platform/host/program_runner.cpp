@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kCaptureSampleRate = 48000;
 constexpr int kCaptureFailedStatus = 1;
+constexpr int kUnattendedStatus = 3;
 
 }  // namespace
 
@@ -72,7 +73,18 @@ int runProgram(int (*programMain)()) {
         return 128 + signal;
     }
     // The run went on after its capture failed, but what it was asked to keep is incomplete.
-    return status == 0 && capture && capture->failed() ? kCaptureFailedStatus : status;
+    if (status == 0 && capture && capture->failed()) {
+        return kCaptureFailedStatus;
+    }
+    // Not the end the program chose: nobody could have given it the key it waited for.
+    if (status == 0 && machine.endedUnattended()) {
+        std::fprintf(stderr,
+                     "DEMO_KEYS: no key is left and none can be typed here (no terminal, no "
+                     "window); the program waited %d s for one and was asked to quit\n",
+                     kUnattendedSeconds);
+        return kUnattendedStatus;
+    }
+    return status;
 }
 
 }  // namespace pc

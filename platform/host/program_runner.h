@@ -14,7 +14,9 @@ namespace pc {
 // the capture (a folder it cannot write into prints one line and returns 2), the sound kit's
 // connection and the machine, runs `programMain` and shuts all of it down (window closed,
 // capture finished, terminal restored). Returns the program's status; 1 when it was 0 but the
-// capture failed on the way; 128 + the signal when SIGTERM or SIGHUP asked it to quit.
+// capture failed on the way; 3 when it was 0 but the program was asked to quit because nobody
+// could press the key it waited for (kUnattendedSeconds); 128 + the signal when SIGTERM or
+// SIGHUP asked it to quit.
 int runProgram(int (*programMain)());
 
 // The window when the settings ask for one and this build can show one, else headless.

@@ -40,7 +40,9 @@
 // to the next moment anything can happen; on the real clock the machine sleeps in short slices
 // while it keeps taking input. A wait that nothing could ever end (no deadline, no scripted key,
 // no quit time, no terminal, and no window because there is none or the screen is in text mode)
-// becomes a quit request.
+// becomes a quit request. A program that polls for a key once a frame (the intro's pictures
+// that wait for Esc, a scene program) while no key can ever come and no quit time is set is
+// asked to quit after kUnattendedSeconds of platform time, and the run says why.
 //
 // Quit. A closed window, Ctrl+C or the DEMO_QUIT_AFTER time set a quit request: from then on
 // port 60h reads 01h (Esc pressed) and the console always has an Esc waiting, so every program
@@ -75,6 +77,8 @@ Machine* gCurrentMachine = nullptr;
 
 // How often a real-clock wait looks for new input.
 constexpr std::int64_t kWaitSliceNanoseconds = 5'000'000;
+// How long a program may poll for a key that nobody can ever press.
+constexpr std::int64_t kUnattendedNanoseconds = std::int64_t{kUnattendedSeconds} * 1'000'000'000;
 
 }  // namespace
 
@@ -116,10 +120,15 @@ struct Machine::Parts : InputSink {
 
     bool personCanType() const {
         return std::any_of(keySources.begin(), keySources.end(),
-                           [](const KeySource* source) { return source->personCanType(); });
+                           [](const KeySource* source) { return source->personCanType(); }) ||
+               windowOpen();
     }
 
-    // When the next key known in advance is due, if any is left.
+    // The window is open only while a graphics mode is shown.
+    bool windowOpen() const {
+        return host->showsPictures() && card.display() != VideoCard::Display::text;
+    }
+
     // When the next key known in advance is due (platform time), if any is left.
     std::optional<std::int64_t> nextKnownKey() const {
         std::optional<std::int64_t> next = scriptedKeys.nextKeyNanoseconds();
@@ -156,6 +165,23 @@ struct Machine::Parts : InputSink {
         }
     }
 
+    // A poll for a key that no source can ever deliver and no quit time ends: after a stretch
+    // of platform time the run ends, as asked to quit, and says so.
+    void watchForAnyoneToType() {
+        if (personCanType() || nextKnownKey() || quitTime()) {
+            unattendedSince.reset();
+            return;
+        }
+        const std::int64_t now = clock.peek();
+        if (!unattendedSince) {
+            unattendedSince = now;
+        } else if (!quit &&
+                   now - *unattendedSince >= clock.base().fromNanoseconds(kUnattendedNanoseconds)) {
+            quit = true;
+            unattended = true;
+        }
+    }
+
     void present() {
         if (host->showsPictures()) {
             host->present(decodeScreen(card));
@@ -178,6 +204,8 @@ struct Machine::Parts : InputSink {
     std::optional<FrameRecorder> recorder;  // with a frame sink
     std::uint64_t framesPresented = 0;
     bool quit = false;
+    std::optional<std::int64_t> unattendedSince;  // since when no key could come, if so
+    bool unattended = false;                      // ended for that
     Machine* previous = nullptr;
 };
 
@@ -242,6 +270,7 @@ void Machine::frameBoundary() {
     ++parts.framesPresented;
     parts.clock.endFrame();
     parts.takeInput();
+    parts.watchForAnyoneToType();
     parts.keyboard.advance();
 }
 
@@ -264,10 +293,7 @@ void Machine::waitUntil(const std::function<bool()>& done, std::optional<std::in
                 next = event;
             }
         }
-        // The window is open only while a graphics mode is shown.
-        const bool windowOpen =
-            parts.host->showsPictures() && parts.card.display() != VideoCard::Display::text;
-        const bool personCanType = parts.personCanType() || windowOpen;
+        const bool personCanType = parts.personCanType();
         if (!next && !personCanType) {
             parts.quit = true;
             return;
@@ -299,6 +325,9 @@ void Machine::requestQuit() {
 }
 bool Machine::quitRequested() const {
     return parts_->quit;
+}
+bool Machine::endedUnattended() const {
+    return parts_->unattended;
 }
 
 void Machine::releaseForExit() {

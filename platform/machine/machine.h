@@ -40,6 +40,10 @@ struct MachineConnections {
     std::vector<KeySource*> keys;  // the terminal; the settings' script is the machine's own
 };
 
+// How much platform time a program polls for a key that nobody can ever press (no terminal, no
+// window showing, no scripted key left, no quit time) before the machine asks it to quit.
+inline constexpr int kUnattendedSeconds = 60;
+
 class Machine {
   public:
     Machine(const Settings& settings, std::unique_ptr<Host> host,
@@ -84,6 +88,8 @@ class Machine {
     // reports Esc waiting, so the program leaves through its own shutdown.
     void requestQuit();
     bool quitRequested() const;
+    // The quit request was made because nobody could ever press a key (kUnattendedSeconds).
+    bool endedUnattended() const;
 
     // Before the process ends at once: the key sources give back what they hold.
     void releaseForExit();
