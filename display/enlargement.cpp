@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "display/enlargement_lanes.h"
-#include "raytracer/nearest_int.h"
+#include "numeric/nearest_int.h"
 
 namespace display {
 
@@ -22,9 +22,9 @@ void buildInterpolationTable() {
             auto& neither = t[15 - i][15 - j];
             for (int k = 0; k < 256; ++k) {
                 const float value = static_cast<float>(k);
-                const std::int32_t l = raytracer::nearestInt(fx * fy * value - 0.5f);
-                const std::int32_t m = raytracer::nearestInt(fy * value - 0.5f);
-                const std::int32_t o = raytracer::nearestInt(fx * value - 0.5f);
+                const std::int32_t l = numeric::nearestInt(fx * fy * value - 0.5f);
+                const std::int32_t m = numeric::nearestInt(fy * value - 0.5f);
+                const std::int32_t o = numeric::nearestInt(fx * value - 0.5f);
                 both[k] = static_cast<std::uint8_t>(l);
                 onlyY[k] = static_cast<std::uint8_t>(m - l);
                 onlyX[k] = static_cast<std::uint8_t>(o - l);
@@ -140,8 +140,8 @@ void enlargeRow(const ColumnPlan& plan, const std::uint8_t* top, std::ptrdiff_t 
 
 }  // namespace
 
-void upscaleFrameByTable(const std::uint8_t* source, int sourceWidth, int sourceHeight,
-                         std::uint8_t* destination, int x0, int y0, int width, int height) {
+void upscaleFramePlain(const std::uint8_t* source, int sourceWidth, int sourceHeight,
+                       std::uint8_t* destination, int x0, int y0, int width, int height) {
     const int columnStep = sampleStep(sourceWidth, width);
     const int rowStep = sampleStep(sourceHeight, height);
     const auto rowBytes = static_cast<std::ptrdiff_t>(sourceWidth) * 4;
@@ -166,9 +166,8 @@ void upscaleFrameByTable(const std::uint8_t* source, int sourceWidth, int source
 
 void upscaleFrame(const std::uint8_t* source, int sourceWidth, int sourceHeight,
                   std::uint8_t* destination, int x0, int y0, int width, int height) {
-    if (!upscaleFrameOnLanes(source, sourceWidth, sourceHeight, destination, x0, y0, width,
-                             height)) {
-        upscaleFrameByTable(source, sourceWidth, sourceHeight, destination, x0, y0, width, height);
+    if (!upscaleFrameLanes(source, sourceWidth, sourceHeight, destination, x0, y0, width, height)) {
+        upscaleFramePlain(source, sourceWidth, sourceHeight, destination, x0, y0, width, height);
     }
 }
 

@@ -42,7 +42,7 @@ void upscaleFrame(const std::uint8_t* source, int sourceWidth, int sourceHeight,
                   std::uint8_t* destination, int x0, int y0, int width, int height);
 
 // The same by the table's lookups alone, the plain twin of the lanes (enlargement_lanes.h).
-void upscaleFrameByTable(const std::uint8_t* source, int sourceWidth, int sourceHeight,
-                         std::uint8_t* destination, int x0, int y0, int width, int height);
+void upscaleFramePlain(const std::uint8_t* source, int sourceWidth, int sourceHeight,
+                       std::uint8_t* destination, int x0, int y0, int width, int height);
 
 }  // namespace display

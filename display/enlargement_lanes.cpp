@@ -8,7 +8,8 @@
 #include <cstddef>
 
 #include "display/enlargement.h"
-#include "raytracer/pixel_store.h"
+#include "numeric/cpu_features.h"
+#include "numeric/rounding_mode.h"
 #endif
 
 namespace display {
@@ -179,10 +180,9 @@ const RowPlanes& planesOf(std::array<RowPlanes, 2>& slots, const std::uint8_t* s
 
 }  // namespace
 
-bool upscaleFrameOnLanes(const std::uint8_t* source, int sourceWidth, int sourceHeight,
-                         std::uint8_t* destination, int x0, int y0, int width, int height) {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (!avx2 || !raytracer::conversionRoundsToNearest() || width < kLanes ||
+bool upscaleFrameLanes(const std::uint8_t* source, int sourceWidth, int sourceHeight,
+                       std::uint8_t* destination, int x0, int y0, int width, int height) {
+    if (!numeric::hasAvx2() || !numeric::conversionRoundsToNearest() || width < kLanes ||
         width > kMostColumns || sourceWidth < 1 || sourceWidth > kMostSourceColumns) {
         return false;
     }
@@ -209,7 +209,7 @@ bool upscaleFrameOnLanes(const std::uint8_t* source, int sourceWidth, int source
 
 #else
 
-bool upscaleFrameOnLanes(const std::uint8_t*, int, int, std::uint8_t*, int, int, int, int) {
+bool upscaleFrameLanes(const std::uint8_t*, int, int, std::uint8_t*, int, int, int, int) {
     return false;
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "numeric/rounding_mode.h"
 #include "raytracer/engine_settings.h"
 #include "raytracer/fast_inv_sqrt.h"
 #include "raytracer/halo_lanes.h"
@@ -138,11 +139,7 @@ void renderPixel(World& w, bool nearestConversion) {
     }
 
     std::uint8_t* pixel = w.output + w.outputIndex;
-    if (nearestConversion) {
-        storePixelVector(pixel, color);
-    } else {
-        storePixelScalar(pixel, color);
-    }
+    storePixel(pixel, color, nearestConversion);
     w.outputIndex += 4;
 }
 
@@ -172,18 +169,21 @@ void listRowObjects(World& w) {
         if (object->rowState != 0) {
             object->testStart = 0;
             object->testEnd = w.width;
-            object->narrowTestSpan();
+            if (w.shortcutsEnabled) {
+                object->narrowTestSpan();
+            }
             object->testStart = std::max(object->testStart, object->columnStart);
             object->testEnd = std::min(object->testEnd, object->columnEnd);
         }
-        if (!w.depthKeysInOrder || (object->rowState != 0 && object->testStart < object->testEnd)) {
+        if (!w.depthKeysInOrder || !w.shortcutsEnabled ||
+            (object->rowState != 0 && object->testStart < object->testEnd)) {
             w.rowObjects[w.rowObjectCount++] = i;
         }
     }
 }
 
 void renderRowPixels(World& w) {
-    const bool nearestConversion = conversionRoundsToNearest();
+    const bool nearestConversion = numeric::conversionRoundsToNearest();
     for (w.column = 0; w.column < w.width; ++w.column) {
         renderPixel(w, nearestConversion);
     }

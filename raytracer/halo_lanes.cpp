@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "numeric/cpu_features.h"
 #include "raytracer/fast_inv_sqrt.h"
 #include "raytracer/light.h"
 #include "raytracer/shading.h"
@@ -29,7 +30,7 @@ void fillHaloLanes(World& world) {
     }
 }
 
-void haloStrengthsScalar(const World& world, bool hit, float hitDistance, float* strengths) {
+void haloStrengthsPlain(const World& world, bool hit, float hitDistance, float* strengths) {
     for (int i = 0; i < world.haloLightCount; ++i) {
         Light& light = *world.haloLights[i];
         light.updateHaloInterval();
@@ -172,12 +173,11 @@ void strengthsOnFourLanes(const HaloLanes& lanes, const Vec3& rayDirUnit, bool h
 }  // namespace
 
 bool haloLanesAvailable(int width) {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return width == 4 || (width == 8 && avx2);
+    return width == 4 || (width == 8 && numeric::hasAvx2());
 }
 
-void haloStrengthsOnLanes(int width, const HaloLanes& lanes, const Vec3& rayDirUnit, bool hit,
-                          float hitDistance, float* strengths) {
+void haloStrengthsLanes(int width, const HaloLanes& lanes, const Vec3& rayDirUnit, bool hit,
+                        float hitDistance, float* strengths) {
     if (width == 8) {
         strengthsOnEightLanes(lanes, rayDirUnit, hit, hitDistance, strengths);
         return;
@@ -192,16 +192,16 @@ bool haloLanesAvailable(int) {
     return false;
 }
 
-void haloStrengthsOnLanes(int, const HaloLanes&, const Vec3&, bool, float, float*) {}
+void haloStrengthsLanes(int, const HaloLanes&, const Vec3&, bool, float, float*) {}
 
 #endif
 
 void haloStrengths(const World& world, bool hit, float hitDistance, float* strengths) {
     static const int width = haloLanesAvailable(8) ? 8 : haloLanesAvailable(4) ? 4 : 0;
     if (width == 0) {
-        haloStrengthsScalar(world, hit, hitDistance, strengths);
+        haloStrengthsPlain(world, hit, hitDistance, strengths);
     } else {
-        haloStrengthsOnLanes(width, world.haloLanes, world.rayDirUnit, hit, hitDistance, strengths);
+        haloStrengthsLanes(width, world.haloLanes, world.rayDirUnit, hit, hitDistance, strengths);
     }
 }
 

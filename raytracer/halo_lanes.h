@@ -42,9 +42,9 @@ void haloStrengths(const World& world, bool hit, float hitDistance, float* stren
 
 // The kernels haloStrengths chooses from: the plain one through the lights themselves, and the
 // lanes `width` (4 or 8) lights at a time, where haloLanesAvailable(width).
-void haloStrengthsScalar(const World& world, bool hit, float hitDistance, float* strengths);
+void haloStrengthsPlain(const World& world, bool hit, float hitDistance, float* strengths);
 bool haloLanesAvailable(int width);
-void haloStrengthsOnLanes(int width, const HaloLanes& lanes, const Vec3& rayDirUnit, bool hit,
-                          float hitDistance, float* strengths);
+void haloStrengthsLanes(int width, const HaloLanes& lanes, const Vec3& rayDirUnit, bool hit,
+                        float hitDistance, float* strengths);
 
 }  // namespace raytracer

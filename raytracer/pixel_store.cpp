@@ -1,13 +1,13 @@
 #include "raytracer/pixel_store.h"
 
-#include "raytracer/nearest_int.h"
+#include "numeric/nearest_int.h"
 
 namespace raytracer {
 
 namespace {
 
 std::uint8_t channelByte(float channel) {
-    std::int32_t value = nearestInt(channel * 255.0f);
+    std::int32_t value = numeric::nearestInt(channel * 255.0f);
     if (value > 255) {
         value = 255;
     }
@@ -16,25 +16,10 @@ std::uint8_t channelByte(float channel) {
 
 }  // namespace
 
-void storePixelScalar(std::uint8_t* pixel, Vec3 color) {
+void storePixelPlain(std::uint8_t* pixel, Vec3 color) {
     pixel[0] = channelByte(color.z);
     pixel[1] = channelByte(color.y);
     pixel[2] = channelByte(color.x);
 }
-
-#if defined(__SSE2__)
-
-bool conversionRoundsToNearest() {
-    // MXCSR's rounding control, bits 13 and 14: 00 is to nearest, ties to even.
-    return (_mm_getcsr() & 0x6000u) == 0;
-}
-
-#else
-
-bool conversionRoundsToNearest() {
-    return false;
-}
-
-#endif
 
 }  // namespace raytracer

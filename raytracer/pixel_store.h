@@ -1,7 +1,8 @@
 // A pixel's colour stored as blue, green and red bytes: each channel times 255 to the nearest
 // integer (ties to even, nearestInt's rule), above 255 saturated to 255, its low 8 bits kept.
 // The fourth byte is left as it was. Both take the colour by value and the processor's is inline,
-// so that a renderer need not keep its colour in memory while it adds to it.
+// so that a renderer need not keep its colour in memory while it adds to it. Why the lanes give
+// the plain rule's bytes is written above storePixelLanes.
 #pragma once
 
 #if defined(__SSE2__)
@@ -15,17 +16,14 @@
 namespace raytracer {
 
 // The rule written out, channel by channel.
-void storePixelScalar(std::uint8_t* pixel, Vec3 color);
-
-// The processor's own conversion, which follows the same rule while the floating-point unit
-// rounds to nearest: only then does conversionRoundsToNearest answer true.
-bool conversionRoundsToNearest();
+void storePixelPlain(std::uint8_t* pixel, Vec3 color);
 
 #if defined(__SSE2__)
 
-// cvtps2dq rounds by MXCSR and gives 80000000h, the integer indefinite, for NaN and values out
-// of range, as nearestInt does.
-inline void storePixelVector(std::uint8_t* pixel, Vec3 color) {
+// The processor's own conversion, which follows the same rule while the floating-point unit
+// rounds to nearest (numeric::conversionRoundsToNearest): cvtps2dq rounds by MXCSR and gives
+// 80000000h, the integer indefinite, for NaN and values out of range, as nearestInt does.
+inline void storePixelLanes(std::uint8_t* pixel, Vec3 color) {
     const __m128 scaled =
         _mm_mul_ps(_mm_setr_ps(color.z, color.y, color.x, 0.0f), _mm_set1_ps(255.0f));
     const __m128i value = _mm_cvtps_epi32(scaled);
@@ -43,10 +41,20 @@ inline void storePixelVector(std::uint8_t* pixel, Vec3 color) {
 
 #else
 
-inline void storePixelVector(std::uint8_t* pixel, Vec3 color) {
-    storePixelScalar(pixel, color);
+inline void storePixelLanes(std::uint8_t* pixel, Vec3 color) {
+    storePixelPlain(pixel, color);
 }
 
 #endif
+
+// The lanes while the conversion follows the rule, which the caller asks
+// numeric::conversionRoundsToNearest once for a run of pixels; the plain rule otherwise.
+inline void storePixel(std::uint8_t* pixel, Vec3 color, bool nearestConversion) {
+    if (nearestConversion) {
+        storePixelLanes(pixel, color);
+    } else {
+        storePixelPlain(pixel, color);
+    }
+}
 
 }  // namespace raytracer

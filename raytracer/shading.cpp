@@ -25,7 +25,7 @@ bool inShadow(const World& world, int lightIndex, const SceneObject* surface, co
     const auto& cones = world.shadowCones[lightIndex];
     const ShadowCone::Ray ray(toLight, distanceSquared);
     for (int i = 0; i < world.activeCount; ++i) {
-        if (cones[i].clears(ray)) {
+        if (world.shortcutsEnabled && cones[i].clears(ray)) {
             continue;
         }
         const SceneObject* occluder = world.activeObjects[i];

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "numeric/nearest_int.h"
 #include "raytracer/engine_settings.h"
 #include "raytracer/fast_inv_sqrt.h"
-#include "raytracer/nearest_int.h"
 #include "raytracer/world.h"
 
 namespace raytracer {
@@ -79,8 +79,8 @@ void Sphere::prepareFrame() {
         scanEveryRow(*this, w.height, kFrameVisible);
         return;
     }
-    rowStart = nearestInt(top + 0.5);
-    rowEnd = nearestInt(bottom - 0.5);
+    rowStart = numeric::nearestInt(top + 0.5);
+    rowEnd = numeric::nearestInt(bottom - 0.5);
     clampSpan(rowStart, rowEnd, w.height);
     frameState = kFrameVisible;
 
@@ -111,8 +111,8 @@ void Sphere::prepareRow() {
         if (!(halfWidthSquared < 0.0f)) {
             const float halfSpan = std::sqrt(halfWidthSquared);
             const float middle = spanMidSlope * w.rowY + spanMid0;
-            columnStart = nearestInt(middle - halfSpan + 0.5f);
-            columnEnd = nearestInt(middle + halfSpan - 0.5f);
+            columnStart = numeric::nearestInt(middle - halfSpan + 0.5f);
+            columnEnd = numeric::nearestInt(middle + halfSpan - 0.5f);
             rowState = (w.width > columnStart && columnEnd >= 0) ? kRowActive : 0;
             if (rowState != 0) {
                 clampSpan(columnStart, columnEnd, w.width);

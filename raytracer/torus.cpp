@@ -139,15 +139,18 @@ void Torus::prepareFrame() {
     hole = holeTestFor(offsetLengthSquared, majorRadius, minorRadius);
 }
 
-void Torus::intersectPixel() {
+bool Torus::pixelRunsThroughTheHole() const {
     const World& w = *world;
-    const bool miss =
-        runsThroughTheHole(hole, eyeOffset, w.rayDir, axialOffset, dot(w.rayDir, axis));
-    hitDistance = miss ? kMiss : solvePixel();
+    return runsThroughTheHole(hole, eyeOffset, w.rayDir, axialOffset, dot(w.rayDir, axis));
+}
+
+void Torus::intersectPixel() {
+    const bool miss = world->shortcutsEnabled && pixelRunsThroughTheHole();
+    hitDistance = miss ? kMiss : intersectPixelPlain();
 }
 
 // The coefficients are formed in double precision from the single-precision terms.
-float Torus::solvePixel() const {
+float Torus::intersectPixelPlain() const {
     const World& w = *world;
     const double dD = rightDot * w.pixelX + rowDot;  // rayDir . eyeOffset
     const double dA = dot(w.rayDir, axis);
@@ -162,17 +165,22 @@ float Torus::solvePixel() const {
     return nearestRoot(coefficients);
 }
 
-float Torus::intersectRay(const Vec3& origin, const Vec3& direction,
-                          float directionLengthSquared) const {
-    if (passesWellClear(position - origin, direction, directionLengthSquared,
-                        enclosingRadius(majorRadius, minorRadius))) {
-        return kMiss;
-    }
-    return solveRay(origin, direction, directionLengthSquared);
+bool Torus::rayPassesWellClear(const Vec3& origin, const Vec3& direction,
+                               float directionLengthSquared) const {
+    return passesWellClear(position - origin, direction, directionLengthSquared,
+                           enclosingRadius(majorRadius, minorRadius));
 }
 
-float Torus::solveRay(const Vec3& origin, const Vec3& direction,
-                      float directionLengthSquared) const {
+float Torus::intersectRay(const Vec3& origin, const Vec3& direction,
+                          float directionLengthSquared) const {
+    if (world->shortcutsEnabled && rayPassesWellClear(origin, direction, directionLengthSquared)) {
+        return kMiss;
+    }
+    return intersectRayPlain(origin, direction, directionLengthSquared);
+}
+
+float Torus::intersectRayPlain(const Vec3& origin, const Vec3& direction,
+                               float directionLengthSquared) const {
     const Vec3 o = origin - position;
     const float oo = dot(o, o);
     const double dO = dot(direction, o);

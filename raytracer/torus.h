@@ -21,10 +21,16 @@ class Torus : public Sphere {
     Vec3 normalAt(const Vec3& point) const override;
     float intersectRay(const Vec3& origin, const Vec3& direction,
                        float directionLengthSquared) const override;
-    // The answers of intersectPixel and intersectRay from the quartic alone, for every ray:
-    // they skip it only where it is known to be a miss.
-    float solvePixel() const;
-    float solveRay(const Vec3& origin, const Vec3& direction, float directionLengthSquared) const;
+    // intersectPixel and intersectRay skip the quartic where these shortcuts know the answer is a
+    // miss (with world->shortcutsEnabled; why they hold is written in torus.cpp): a primary ray
+    // through the hole, a secondary ray that passes well clear of the ring.
+    bool pixelRunsThroughTheHole() const;
+    bool rayPassesWellClear(const Vec3& origin, const Vec3& direction,
+                            float directionLengthSquared) const;
+    // Their plain twins: the answers from the quartic alone, for every ray.
+    float intersectPixelPlain() const;
+    float intersectRayPlain(const Vec3& origin, const Vec3& direction,
+                            float directionLengthSquared) const;
     std::unique_ptr<SceneObject> clone() const override { return cloneOf(*this); }
     void copyFrom(const SceneObject& other) override { copyKeepingWorld(*this, other); }
 

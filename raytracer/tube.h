@@ -50,7 +50,8 @@ class Tube : public Sphere {
 
     // On the current row, the run of pixelX from low to high (none when low > high) outside which
     // every pixel with |pixelX| <= kRunLimit misses the infinite cylinder: intersectPixel finds
-    // its discriminant negative and sets nothing but hitDistance. Not known for some rows.
+    // its discriminant negative and sets nothing but hitDistance. Not known for some rows. Why
+    // the run holds is written above wallRun in tube.cpp.
     static constexpr double kRunLimit = 2.0;
     struct WallRun {
         bool known = false;

@@ -33,6 +33,10 @@ struct World {
     bool addLight(Light* light);
 
     std::int32_t maxDepth = 0;
+    // Off, every shortcut that skips work whose answer it knows is left out (the objects' row
+    // lists, the tubes' strips, the tori's skipped quartics, the shadow cones): the frames are
+    // the same bit for bit, only slower. Tests turn it off to show that.
+    bool shortcutsEnabled = true;
     std::array<SceneObject*, kRegistrySize> objects{};
     std::array<SceneObject*, kRegistrySize> activeObjects{};  // enabled, by ascending depthKey
     std::array<Light*, kRegistrySize> lights{};
@@ -40,7 +44,8 @@ struct World {
     std::array<Light*, kRegistrySize> shadingLights{};
     HaloLanes haloLanes;  // haloLights, lane by lane
     // The current row's active objects that can be hit on it, by index in activeObjects, in
-    // their order; all of them when the depth keys are not in order (a NaN among them).
+    // their order; all of them when the depth keys are not in order (a NaN among them). Why
+    // leaving the others out changes no pixel is written above nearestHit in frame_render.cpp.
     std::array<std::int32_t, kRegistrySize> rowObjects{};
     std::int32_t rowObjectCount = 0;
     bool depthKeysInOrder = false;

@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "display/enlargement.h"
+#include "numeric/nearest_int.h"
 #include "platform/machine/dos.h"
 #include "platform/machine/machine.h"
 #include "raytracer/engine_settings.h"
 #include "raytracer/fast_inv_sqrt.h"
-#include "raytracer/nearest_int.h"
 
 namespace scenes {
 
@@ -28,7 +28,7 @@ constexpr int kPixelsPerThread = 80 * 50;
 std::int32_t truncateToInt32(double seconds) {
     const double whole = std::trunc(seconds);
     if (!(whole >= -2147483648.0 && whole <= 2147483647.0)) {
-        return raytracer::kIntegerIndefinite;
+        return numeric::kIntegerIndefinite;
     }
     return static_cast<std::int32_t>(whole);
 }

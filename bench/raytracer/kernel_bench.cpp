@@ -62,9 +62,9 @@ void haloStrengthsOfPixels(benchmark::State& state) {
             w.rayDirUnit = pixels.rays[i];
             const bool hit = (i & 1) != 0;
             if (width == 0) {
-                haloStrengthsScalar(w, hit, 2.0f, strengths.data());
+                haloStrengthsPlain(w, hit, 2.0f, strengths.data());
             } else {
-                haloStrengthsOnLanes(width, w.haloLanes, w.rayDirUnit, hit, 2.0f, strengths.data());
+                haloStrengthsLanes(width, w.haloLanes, w.rayDirUnit, hit, 2.0f, strengths.data());
             }
             benchmark::DoNotOptimize(strengths.data());
         }
@@ -84,17 +84,17 @@ void storePixels(benchmark::State& state) {
     for (auto _ : state) {
         for (int i = 0; i < kPixels; ++i) {
             if constexpr (vector) {
-                storePixelVector(&image[i * 4], colors[i]);
+                storePixelLanes(&image[i * 4], colors[i]);
             } else {
-                storePixelScalar(&image[i * 4], colors[i]);
+                storePixelPlain(&image[i * 4], colors[i]);
             }
         }
         benchmark::DoNotOptimize(image.data());
     }
     state.SetItemsProcessed(state.iterations() * kPixels);
 }
-BENCHMARK(storePixels<false>)->Name("store_pixel/scalar");
-BENCHMARK(storePixels<true>)->Name("store_pixel/vector");
+BENCHMARK(storePixels<false>)->Name("store_pixel/plain");
+BENCHMARK(storePixels<true>)->Name("store_pixel/lanes");
 
 // Rays as the row scene's mirrors send them: from points of the row, just in front of its plane,
 // in every direction toward the eye's side, against its right-hand ring.
@@ -118,7 +118,7 @@ void torusRays(benchmark::State& state) {
     for (auto _ : state) {
         for (int i = 0; i < kPixels; ++i) {
             const float t = shortcut ? ring.intersectRay(origins[i], directions[i], 1.0f)
-                                     : ring.solveRay(origins[i], directions[i], 1.0f);
+                                     : ring.intersectRayPlain(origins[i], directions[i], 1.0f);
             benchmark::DoNotOptimize(t);
         }
     }

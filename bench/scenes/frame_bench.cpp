@@ -122,10 +122,10 @@ void BM_Enlarge(benchmark::State& bench) {
     scenes::setRenderGrid(started.state, scenes::kDefaultGridColumns);
     scenes::updateFrame(started.state);
     const raytracer::World& world = *started.state.world;
-    const auto enlarge = bench.range(0) == 0 ? display::upscaleFrameByTable : display::upscaleFrame;
+    const auto enlarge = bench.range(0) == 0 ? display::upscaleFramePlain : display::upscaleFrame;
     if (bench.range(0) == 1 &&
-        !display::upscaleFrameOnLanes(started.state.gridBuffer.data(), world.width, world.height,
-                                      started.state.frameBuffer.data(), 0, 0, 320, 200)) {
+        !display::upscaleFrameLanes(started.state.gridBuffer.data(), world.width, world.height,
+                                    started.state.frameBuffer.data(), 0, 0, 320, 200)) {
         bench.SkipWithError("no lanes on this processor");
         return;
     }

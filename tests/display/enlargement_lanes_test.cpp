@@ -85,12 +85,12 @@ class EnlargementLanes : public ::testing::Test {
     // True when the lanes served the size.
     static bool sameAsTheRule(const Size& s, const std::vector<std::uint8_t>& source) {
         const std::vector<std::uint8_t> rule = screen(s, source, enlargeByRule);
-        EXPECT_EQ(screen(s, source, upscaleFrameByTable), rule);
+        EXPECT_EQ(screen(s, source, upscaleFramePlain), rule);
         bool served = false;
         const std::vector<std::uint8_t> lanes = screen(
             s, source,
             [&](const std::uint8_t* from, int sw, int sh, std::uint8_t* to, int x0, int y0, int w,
-                int h) { served = upscaleFrameOnLanes(from, sw, sh, to, x0, y0, w, h); });
+                int h) { served = upscaleFrameLanes(from, sw, sh, to, x0, y0, w, h); });
         if (served) {
             EXPECT_EQ(lanes, rule);
         } else {
@@ -154,11 +154,11 @@ TEST_F(EnlargementLanes, StandAsideUnlessTheConversionRoundsToNearest) {
     std::mt19937 random(3);
     const Size s{80, 50, 320, 200, 0, 0};
     const std::vector<std::uint8_t> source = randomImage(random, 80 * 50);
-    const std::vector<std::uint8_t> table = screen(s, source, upscaleFrameByTable);
+    const std::vector<std::uint8_t> table = screen(s, source, upscaleFramePlain);
     const unsigned int saved = _mm_getcsr();
     _mm_setcsr((saved & ~0x6000u) | 0x2000u);  // toward minus infinity
     std::vector<std::uint8_t> out(table.size(), kGuard);
-    const bool served = upscaleFrameOnLanes(source.data(), 80, 50, out.data(), 0, 0, 320, 200);
+    const bool served = upscaleFrameLanes(source.data(), 80, 50, out.data(), 0, 0, 320, 200);
     upscaleFrame(source.data(), 80, 50, out.data(), 0, 0, 320, 200);
     _mm_setcsr(saved);
     EXPECT_FALSE(served);

@@ -1,41 +1,45 @@
 cmake_minimum_required(VERSION 3.25)
-# Every include of the project's own headers points down the layers: video <- machine <- sound
-# <- host, and the programs' folders above them. A program reaches the host only from its main
-# (the program runner), the sound kit only through music/, and the kit's private/ headers never.
-# Prints each include that runs the other way, and fails if there is one.
-set(allowed_video "platform/video")
-set(allowed_machine "platform/video;platform/machine")
-set(allowed_sound "platform/video;platform/machine;platform/sound")
-set(allowed_host "platform/video;platform/machine;platform/sound;platform/host")
-set(allowed_music "platform/machine;platform/sound")
-set(allowed_programs "platform/video;platform/machine")
+# Every include of the project's own headers points down the targets' order: numeric <-
+# raytracer; video <- machine <- sound <- host; music above the sound kit; display, scenes and
+# intro above what they link. A program reaches the host only from its main (the program
+# runner), the sound kit only through music/, and the kit's private/ headers never; the asset
+# generator stands alone. Prints each include that runs the other way, and fails if there is one.
+set(reaches_numeric "")
+set(reaches_raytracer "numeric")
+set(reaches_platform/video "")
+set(reaches_platform/machine "platform/video")
+set(reaches_platform/sound "platform/video;platform/machine")
+set(reaches_platform/host "platform/video;platform/machine;platform/sound")
+set(reaches_music "platform/machine;platform/sound")
+set(reaches_display "numeric;platform/video;platform/machine")
+set(reaches_scenes "numeric;raytracer;platform/video;platform/machine;music;display")
+set(reaches_intro "platform/video;platform/machine;music")
+set(reaches_tools/assets "")
+set(folders numeric raytracer platform/video platform/machine platform/sound platform/host music
+            display scenes intro tools/assets)
 set(program_mains intro/varnok.cpp scenes/tessel0.cpp scenes/tessel4.cpp)
 
 set(violations "")
-foreach(folder platform/video platform/machine platform/sound platform/host music raytracer
-               display scenes intro tools/assets)
-    if(folder MATCHES "^platform/(.*)$")
-        set(allowed "${allowed_${CMAKE_MATCH_1}}")
-    elseif(folder STREQUAL "music")
-        set(allowed "${allowed_music}")
-    elseif(folder MATCHES "^(raytracer|tools/assets)$")
-        set(allowed "")
-    else()
-        set(allowed "${allowed_programs}")
-    endif()
+foreach(folder ${folders})
     file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${folder}/*.h
          ${SOURCE_DIR}/${folder}/*.cpp)
     foreach(source ${sources})
-        set(reach "${allowed}")
+        set(reach "${folder};${reaches_${folder}}")
         if(source IN_LIST program_mains)
             list(APPEND reach "platform/host")
         endif()
-        file(STRINGS ${SOURCE_DIR}/${source} includes REGEX "^#include \"platform/")
+        file(STRINGS ${SOURCE_DIR}/${source} includes REGEX "^#include \"")
         foreach(line ${includes})
-            string(REGEX MATCH "\"(platform/[a-z]+)/([^\"]*)\"" _ "${line}")
-            set(layer "${CMAKE_MATCH_1}")
-            set(rest "${CMAKE_MATCH_2}")
-            if(NOT layer IN_LIST reach OR
+            # The folder an include names: platform/ and tools/ have one more level.
+            if(NOT line MATCHES "^#include \"((platform|tools)/[a-z_]+|[a-z_]+)/([^\"]*)\"")
+                continue()
+            endif()
+            set(target "${CMAKE_MATCH_1}")
+            set(rest "${CMAKE_MATCH_3}")
+            if(NOT target IN_LIST folders)
+                continue()
+            endif()
+            if(NOT target IN_LIST reach OR
                (rest MATCHES "^private/" AND NOT folder STREQUAL "platform/sound"))
                 list(APPEND violations "${source}: ${line}")
             endif()

@@ -342,9 +342,10 @@ TEST_F(FrameTest, DisabledObjectNeitherShadowsNorReflects) {
     EXPECT_NE(image, without);
 }
 
-// The frame's shortcuts, the shadow cones and each row's list of the objects it can hit, must
-// leave every pixel as it is without them: with every cone clearing nothing and every row
-// listing every active object, each scene kind from several places, to the bit.
+// The frame's shortcuts (the rows' lists of the objects they can hit, the tubes' strips, the tori's
+// skipped quartics, the shadow cones) must leave every pixel as it is without them: each scene
+// kind from several places, to the bit. The rows' lists must leave objects out somewhere; each
+// object's shortcut shows that it fires in that object's own tests.
 TEST_F(TracerTest, ShortcutsLeaveEveryFrameUnchanged) {
     using namespace reference;
     const struct {
@@ -361,6 +362,7 @@ TEST_F(TracerTest, ShortcutsLeaveEveryFrameUnchanged) {
         {buildShadows, {{0.5f, 1.5f, -4}, {-2, 0.5f, -2}}},
         {buildPokingSphere, {{1.2f, 0, -3}}},
     };
+    int shortRows = 0;
     for (const auto& view : views) {
         for (const Vec3& eye : view.eyes) {
             Scene scene;
@@ -368,24 +370,22 @@ TEST_F(TracerTest, ShortcutsLeaveEveryFrameUnchanged) {
             scene.world.setSize(160, 100);
             scene.aim(eye, {0, 0, 0});
             std::vector<std::uint8_t> shortcuts(160 * 100 * 4);
-            renderFrame(scene.world, shortcuts.data());
-
-            scene.aim(eye, {0, 0, 0});
-            std::vector<std::uint8_t> without(shortcuts.size());
-            beginFrame(scene.world, without.data());
-            for (auto& cones : scene.world.shadowCones) {
-                for (ShadowCone& cone : cones) {
-                    cone.longestSquared = -1.0;
-                }
-            }
-            scene.world.depthKeysInOrder = false;
-            while (!renderRow(scene.world)) {
+            beginFrame(scene.world, shortcuts.data());
+            for (bool last = false; !last;) {
+                last = renderRow(scene.world);
+                shortRows += scene.world.rowObjectCount < scene.world.activeCount ? 1 : 0;
             }
             endFrame(scene.world);
+
+            scene.world.shortcutsEnabled = false;
+            scene.aim(eye, {0, 0, 0});
+            std::vector<std::uint8_t> without(shortcuts.size());
+            renderFrame(scene.world, without.data());
             EXPECT_EQ(shortcuts, without)
                 << "eye (" << eye.x << ", " << eye.y << ", " << eye.z << ")";
         }
     }
+    EXPECT_GT(shortRows, 1000);
 }
 
 TEST_F(FrameTest, RowsListEveryObjectWhenADepthKeyIsNaN) {

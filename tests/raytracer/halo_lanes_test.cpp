@@ -36,10 +36,10 @@ class HaloLanesTest : public TracerTest {
         fillHaloLanes(world);
         world.rayDirUnit = direction;
         std::array<float, kHaloLaneCount> scalar{};
-        haloStrengthsScalar(world, hit, hitDistance, scalar.data());
+        haloStrengthsPlain(world, hit, hitDistance, scalar.data());
         for (const int width : kWidths) {
             std::array<float, kHaloLaneCount> lanes{};
-            haloStrengthsOnLanes(width, world.haloLanes, direction, hit, hitDistance, lanes.data());
+            haloStrengthsLanes(width, world.haloLanes, direction, hit, hitDistance, lanes.data());
             for (int i = 0; i < world.haloLightCount; ++i) {
                 ASSERT_EQ(std::bit_cast<std::uint32_t>(lanes[i]),
                           std::bit_cast<std::uint32_t>(scalar[i]))
@@ -67,7 +67,7 @@ class HaloLanesTest : public TracerTest {
 
 constexpr float kDenormal = std::numeric_limits<float>::denorm_min() * 37.0f;
 
-TEST_F(HaloLanesTest, VectorKernelGivesTheBitsOfTheLightByLightOne) {
+TEST_F(HaloLanesTest, LanesGiveTheBitsOfThePlainKernel) {
 #if !defined(__x86_64__)
     GTEST_SKIP() << "the plain kernel alone on this processor";
 #endif

@@ -10,6 +10,8 @@
 #include <random>
 #include <vector>
 
+#include "numeric/rounding_mode.h"
+
 namespace raytracer {
 namespace {
 
@@ -18,21 +20,21 @@ using Bytes = std::array<std::uint8_t, 4>;
 // Stores each colour with both kernels over a pixel whose fourth byte must survive.
 void expectSameBytes(const std::vector<float>& channels) {
 #if defined(__SSE2__)
-    ASSERT_TRUE(conversionRoundsToNearest());  // elsewhere the vector store is the plain one
+    ASSERT_TRUE(numeric::conversionRoundsToNearest());  // elsewhere the lanes are the plain rule
 #endif
     for (std::size_t i = 0; i + 2 < channels.size(); ++i) {
         const Vec3 color{channels[i], channels[i + 1], channels[i + 2]};
-        Bytes scalar{0, 0, 0, 0x5A};
-        Bytes vector = scalar;
-        storePixelScalar(scalar.data(), color);
-        storePixelVector(vector.data(), color);
-        ASSERT_EQ(vector, scalar) << std::hexfloat << color.x << ' ' << color.y << ' ' << color.z;
+        Bytes plain{0, 0, 0, 0x5A};
+        Bytes lanes = plain;
+        storePixelPlain(plain.data(), color);
+        storePixelLanes(lanes.data(), color);
+        ASSERT_EQ(lanes, plain) << std::hexfloat << color.x << ' ' << color.y << ' ' << color.z;
     }
 }
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-TEST(PixelStoreTest, VectorStoreMatchesTheWrittenRule) {
+TEST(PixelStoreTest, LanesMatchTheWrittenRule) {
     // Ties (x.5 after the scaling), saturation, wrapping negatives, the ends of the 32-bit
     // range, denormals, signed zeros and values that are not finite.
     std::vector<float> channels{0.5f,
@@ -79,11 +81,11 @@ TEST(PixelStoreTest, VectorStoreMatchesTheWrittenRule) {
 }
 
 TEST(PixelStoreTest, ChannelsAreBlueGreenRedAndTheFourthByteStays) {
-    for (const bool vector : {false, true}) {
+    for (const bool lanes : {false, true}) {
         Bytes pixel{1, 2, 3, 0xEE};
         const Vec3 color{1.0f, 0.5f, 2.0f / 255.0f};
-        (vector ? storePixelVector : storePixelScalar)(pixel.data(), color);
-        EXPECT_EQ(pixel, (Bytes{2, 128, 255, 0xEE})) << vector;
+        (lanes ? storePixelLanes : storePixelPlain)(pixel.data(), color);
+        EXPECT_EQ(pixel, (Bytes{2, 128, 255, 0xEE})) << lanes;
     }
 }
 

@@ -72,19 +72,23 @@ TEST_F(TorusTest, NormalPointsAwayFromTheCentreCircle) {
     }
 }
 
-// intersectRay skips the quartic for lines that pass well clear of the ring; each answer must
-// still be the solver's, bit for bit.
+// intersectRay skips the quartic for lines that pass well clear of the ring, intersectPixel for
+// primary rays through the hole; each answer must still be the solver's, bit for bit, and the
+// shortcuts must fire.
 class TorusShortcutTest : public TorusTest {
   protected:
     void expectSolversAnswer(const Vec3& origin, const Vec3& direction) {
         const float lengthSquared = dot(direction, direction);
-        const float solved = ring.solveRay(origin, direction, lengthSquared);
+        const float solved = ring.intersectRayPlain(origin, direction, lengthSquared);
+        skipped += ring.rayPassesWellClear(origin, direction, lengthSquared) ? 1 : 0;
         ASSERT_EQ(std::bit_cast<std::uint32_t>(ring.intersectRay(origin, direction, lengthSquared)),
                   std::bit_cast<std::uint32_t>(solved))
             << "R " << ring.majorRadius << " r " << ring.minorRadius << " origin " << origin.x
             << " " << origin.y << " " << origin.z << " direction " << direction.x << " "
             << direction.y << " " << direction.z;
     }
+
+    int skipped = 0;
 };
 
 // Lines from 0.9 to 2 enclosing radii from the centre, half of them grazing the sphere and half in
@@ -123,6 +127,7 @@ TEST_F(TorusShortcutTest, AnswersAsTheSolverOverRandomRays) {
         const float length = i % 3 == 0 ? 1.0f : std::exp2(unit(random) * 20 - 10);
         expectSolversAnswer(origin, along * length);
     }
+    EXPECT_GT(skipped, 50000) << "lines well clear of the ring";
 }
 
 // Pixels whose rays run through the hole, most of them close to its rim, of rings tilted a
@@ -160,13 +165,15 @@ TEST_F(TorusShortcutTest, PixelsAnswerAsTheSolver) {
             ring.prepareRow();
             setPixel(2.0f * toTarget.x / toTarget.z);
             ring.intersectPixel();
+            skipped += ring.pixelRunsThroughTheHole() ? 1 : 0;
             ASSERT_EQ(std::bit_cast<std::uint32_t>(ring.hitDistance),
-                      std::bit_cast<std::uint32_t>(ring.solvePixel()))
+                      std::bit_cast<std::uint32_t>(ring.intersectPixelPlain()))
                 << "R " << ring.majorRadius << " r " << ring.minorRadius << " at "
                 << ring.position.x << " " << ring.position.y << " " << ring.position.z << ", pixel "
                 << world.pixelX << " " << world.rowY;
         }
     }
+    EXPECT_GT(skipped, 50000) << "rays through the hole";
 }
 
 TEST_F(TorusShortcutTest, AnswersAsTheSolverAtTheEdges) {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace raytracer {
+namespace numeric {
 
 inline constexpr std::int32_t kIntegerIndefinite = std::numeric_limits<std::int32_t>::min();
 
@@ -28,4 +28,4 @@ inline std::int32_t nearestInt(double value) {
     return static_cast<std::int32_t>(whole);
 }
 
-}  // namespace raytracer
+}  // namespace numeric

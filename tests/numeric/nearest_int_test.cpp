@@ -1,11 +1,11 @@
-#include "raytracer/nearest_int.h"
+#include "numeric/nearest_int.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-namespace raytracer {
+namespace numeric {
 namespace {
 
 struct Conversion {
@@ -59,4 +59,4 @@ TEST(NearestIntFloatTest, FloatArgumentsConvertExactly) {
 }
 
 }  // namespace
-}  // namespace raytracer
+}  // namespace numeric
