@@ -51,16 +51,26 @@ function(demo_node_launcher program)
                           WORLD_READ WORLD_EXECUTE)
 endfunction()
 
-# demo_page_program(PROGRAM SOURCE LIBRARY): web/PROGRAM.js, the program for the page, with the
-# web host in place of the native one.
+# demo_page_program(PROGRAM SOURCE LIBRARY): PROGRAM in the page's one executable (a multi-call
+# build: the show downloads the code the three share once). Its own source is compiled with its
+# main renamed to demoPageMain_PROGRAM, which the executable's main (page_main.cpp) calls when
+# the page names PROGRAM: a file that includes the source's headers first (so that a `main` they
+# declare, the intro's entry intro::main, keeps its name), then renames main() (a mention of
+# the name alone, as in runProgram(intro::main), is no call and stays), then the source.
 function(demo_page_program program source library)
-    add_executable(${program}_page ${source})
-    target_link_libraries(${program}_page PRIVATE ${library} platform_host_web)
-    demo_layer(${program}_page)
-    set_target_properties(${program}_page PROPERTIES OUTPUT_NAME ${program}
-                          RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/web)
-    demo_page_executable(${program}_page ${program})
-    add_dependencies(${program}_page demo_page demo_page_data)
+    get_filename_component(source ${source} ABSOLUTE)
+    file(STRINGS ${source} includes REGEX "^#include ")
+    list(JOIN includes "\n" includes)
+    set(entry ${CMAKE_CURRENT_BINARY_DIR}/${program}_page_entry.cpp)
+    file(CONFIGURE OUTPUT ${entry} CONTENT "// ${program} in the page's executable (cmake/Web.cmake).
+${includes}
+#define main() demoPageMain_${program}()
+#include \"${source}\"
+")
+    add_library(${program}_page_entry OBJECT ${entry})
+    target_link_libraries(${program}_page_entry PUBLIC ${library} platform_host_web)
+    demo_layer(${program}_page_entry)
+    set_property(GLOBAL APPEND PROPERTY DEMO_PAGE_PROGRAMS ${program})
 endfunction()
 
 # GoogleTest from the sources Debian ships with libgtest-dev, built for WebAssembly.
@@ -79,17 +89,76 @@ function(demo_page_executable target name)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${pre_js})
 endfunction()
 
-# demo_page_data(): the module and the pictures in web/data/, where the page reads them.
-function(demo_page_data)
+# demo_page_site(): the site, self-contained in web/ (what a static host serves): the page, the
+# one executable of the programs the page's demo_page_program() calls named, the data, and
+# beside each file its .gz and .br for the hosts that serve precompressed files. Target
+# demo_site builds it and nothing else.
+function(demo_page_site)
+    set(site ${CMAKE_BINARY_DIR}/web)
+    get_property(programs GLOBAL PROPERTY DEMO_PAGE_PROGRAMS)
+    set(table_source "// The programs of the page's executable, listed by cmake/Web.cmake.\n")
+    string(APPEND table_source "#include \"platform/host/web/page_programs.h\"\n\n")
+    set(entries)
+    foreach(program ${programs})
+        string(APPEND table_source "int demoPageMain_${program}();\n")
+        list(APPEND entries "{\"${program}\", demoPageMain_${program}}")
+    endforeach()
+    list(JOIN entries ",\n    " entries)
+    string(APPEND table_source "\nnamespace pc {\n\nconst PageProgram kPagePrograms[] = {\n"
+                               "    ${entries}};\nconst std::span<const PageProgram> "
+                               "pagePrograms{kPagePrograms};\n\n}  // namespace pc\n")
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/page_program_table.cpp CONTENT "${table_source}")
+
+    add_executable(page_programs ${PROJECT_SOURCE_DIR}/platform/host/web/page_main.cpp
+                                 ${CMAKE_BINARY_DIR}/page_program_table.cpp)
+    target_link_libraries(page_programs PRIVATE platform_host_web)
+    foreach(program ${programs})
+        target_link_libraries(page_programs PRIVATE ${program}_page_entry)
+    endforeach()
+    demo_layer(page_programs)
+    set_target_properties(page_programs PROPERTIES OUTPUT_NAME programs
+                          RUNTIME_OUTPUT_DIRECTORY ${site})
+    demo_page_executable(page_programs programs)
+
+    # The page's own files; index.html shows the release's version.
+    file(GLOB page_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/host/web/page/*)
+    set(site_files)
+    foreach(file ${page_files})
+        get_filename_component(name ${file} NAME)
+        if(name STREQUAL "index.html")
+            configure_file(${file} ${site}/${name} @ONLY)
+        else()
+            configure_file(${file} ${site}/${name} COPYONLY)
+        endif()
+        list(APPEND site_files ${site}/${name})
+    endforeach()
     get_directory_property(asset_files DIRECTORY ${PROJECT_SOURCE_DIR}/tools/assets
                            DEFINITION asset_files)
-    set(outputs)
     foreach(file ${asset_files})
-        add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/web/data/${file}
+        add_custom_command(OUTPUT ${site}/data/${file}
                            COMMAND ${CMAKE_COMMAND} -E copy ${DEMO_DATA_DIR}/${file}
-                                   ${CMAKE_BINARY_DIR}/web/data/${file}
+                                   ${site}/data/${file}
                            DEPENDS ${DEMO_DATA_DIR}/${file})
-        list(APPEND outputs ${CMAKE_BINARY_DIR}/web/data/${file})
+        list(APPEND site_files ${site}/data/${file})
     endforeach()
-    add_custom_target(demo_page_data ALL DEPENDS ${outputs})
+    set(program_files)
+    foreach(suffix .js .wasm .worker.js)
+        list(APPEND program_files ${site}/programs${suffix})
+    endforeach()
+
+    find_program(DEMO_BROTLI brotli REQUIRED)
+    find_program(DEMO_GZIP gzip REQUIRED)
+    set(compressed)
+    foreach(file ${site_files} ${program_files})
+        set(made_by ${file})
+        if(file IN_LIST program_files)
+            set(made_by page_programs)
+        endif()
+        add_custom_command(OUTPUT ${file}.gz ${file}.br
+                           COMMAND ${DEMO_GZIP} -9 -n -k -f ${file}
+                           COMMAND ${DEMO_BROTLI} -q 11 -f -o ${file}.br ${file}
+                           DEPENDS ${made_by} VERBATIM)
+        list(APPEND compressed ${file}.gz ${file}.br)
+    endforeach()
+    add_custom_target(demo_site ALL DEPENDS page_programs ${site_files} ${compressed})
 endfunction()

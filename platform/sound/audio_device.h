@@ -32,8 +32,10 @@ using AudioDeviceOpener = std::function<std::unique_ptr<AudioDevice>(AudioFill f
 class AudioOutputs {
   public:
     virtual ~AudioOutputs() = default;
-    // The output devices there are, by name.
+    // The output devices there are, by name, besides the default one.
     virtual std::vector<std::string> deviceNames() const = 0;
+    // How the set-up screen lists the default device.
+    virtual std::string defaultDeviceName() const { return "default output"; }
     // Opens the named device (empty: the default one) for 16-bit stereo at `sampleRate`; null
     // when it cannot be opened.
     virtual std::unique_ptr<AudioDevice> open(const std::string& deviceName, int sampleRate,

@@ -91,7 +91,8 @@ class SoundKit final : public TimeListener {
         }
         // When capturing, the mixing rate is the capture's.
         const bool askRate = sink_ == nullptr;
-        choice_ = runSetupScreen(outputs_->deviceNames(), askRate, {&dosPrint, &dosReadKey});
+        choice_ = runSetupScreen(outputs_->deviceNames(), askRate, {&dosPrint, &dosReadKey},
+                                 outputs_->defaultDeviceName());
         return true;
     }
 

@@ -42,9 +42,9 @@ int ask(const SetupConsole& console, std::string_view title,
 }  // namespace
 
 OutputChoice runSetupScreen(const std::vector<std::string>& devices, bool askRate,
-                            const SetupConsole& console) {
+                            const SetupConsole& console, std::string_view defaultDevice) {
     console.print("Sound set-up\n\n");
-    std::vector<std::string> entries{"default output"};
+    std::vector<std::string> entries{std::string(defaultDevice)};
     const std::size_t listed = std::min(devices.size(), kMaxListedDevices);
     entries.insert(entries.end(), devices.begin(), devices.begin() + static_cast<long>(listed));
     OutputChoice choice;

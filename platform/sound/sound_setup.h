@@ -24,9 +24,10 @@ struct SetupConsole {
 
 inline constexpr int kSetupSampleRates[] = {22050, 44100, 48000};
 
-// Asks for the device (default, each of `devices`, or no sound) and, when `askRate`, the
-// mixing rate. Enter or Esc takes the default of a question.
+// Asks for the device (the default one, listed as `defaultDevice`, each of `devices`, or no
+// sound) and, when `askRate`, the mixing rate. Enter or Esc takes the default of a question.
 OutputChoice runSetupScreen(const std::vector<std::string>& devices, bool askRate,
-                            const SetupConsole& console);
+                            const SetupConsole& console,
+                            std::string_view defaultDevice = "default output");
 
 }  // namespace pc

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
-"""The page in headless Chromium: each program starts, shows its first frames on the canvas (the
-same pixels as the native build's capture), takes a key from the page, plays sound through the
-AudioWorklet (its frame count grows, no underrun) and ends with status 0.
+"""The page in headless Chromium, as a visitor meets it: served by a static server that sends no
+isolation headers (the page's service worker adds them) and once by one that does, started by a
+click. Each program shows its first frames on the canvas (the same pixels as the native build's
+capture), takes a key from the page, plays sound through the AudioWorklet (its frame count grows,
+no underrun) and ends with status 0; a refused setting leaves its message and status in view;
+hostile addresses load nothing and say so; the picture is whole and 4:3 in every window.
 
     browser_test.py PAGE_DIR NATIVE_BIN_DIR DATA_DIR
 
@@ -11,8 +14,6 @@ Chromium is the one on PATH or in $CHROMIUM.
 import base64
 import json
 import os
-import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -20,10 +21,13 @@ import threading
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "web"))
+import browser  # noqa: E402
 import serve  # noqa: E402
 
 # Each case: the page's address parameters; for a virtual-clock case the native run whose first
-# frames the canvas must show; for a real-clock case the sound it must play.
+# frames the canvas must show; for a real-clock case the sound it must play. All are links
+# ?program=NAME, started by one click on the page; the server sends no isolation headers but
+# for the cases marked so.
 CASES = [
     # As the native capture: the menu's key and the Esc of the last two phases at their virtual
     # times (a key from the page would come at no known virtual time).
@@ -34,50 +38,58 @@ CASES = [
     ("tessel4 frames", "program=tessel4&clock=virtual&press=Escape@2",
      {"program": "tessel4", "keys": ""}),
     # On the real clock the sound set-up comes first: the default device and rate (Enter, Enter).
-    ("varnok sound", "program=varnok&press=Enter@1,Enter@1.5,1@2&quit-after=8", None),
+    ("varnok sound, isolation headers", "program=varnok&press=Enter@1,Enter@1.5,1@2&quit-after=8",
+     None),
     ("tessel4 sound", "program=tessel4&press=Enter@1,Enter@1.5,Escape@6", None),
 ]
+ISOLATION_HEADERS = {"varnok sound, isolation headers"}
+# Addresses that must load nothing: another site's script, a global's name, paths.
+HOSTILE = ["program=//127.0.0.2:1/evil", "program=alert", "program=../index",
+           "program=tessel0.js", "program=tessel0&card=%0Avga"]
+# Windows the page must fit: the picture whole, 4:3, the stop button inside.
+WINDOWS = [(1366, 768), (1920, 1080), (800, 600), (390, 844)]
 kTimeoutSeconds = 120
 kFramesCompared = 3
 kTextModeSize = (720, 400)
+kAspectTolerance = 0.01
 
 
-def chromium():
-    path = os.environ.get("CHROMIUM") or shutil.which("chromium") or shutil.which("chromium-browser")
-    if not path:
-        sys.exit("browser_test: no chromium on PATH (set CHROMIUM)")
-    return path
+class Site:
+    """The page's folder served twice: with and without the isolation headers."""
 
+    def __init__(self, folder):
+        self.results = []
+        self.done = threading.Event()
+        self.servers = {}
+        for headers in (True, False):
+            handler = type("Handler", (serve.PageHandler,),
+                           {"isolation_headers": headers, "quiet": True,
+                            "on_result": staticmethod(self._on_result)})
+            server = serve.make_server(folder, 0, handler)
+            threading.Thread(target=server.serve_forever, daemon=True).start()
+            self.servers[headers] = server
 
-def run_page(browser, port, query, profile):
-    """Loads the page with `query`; returns its report, or None after the time-out."""
-    results = []
-    done = threading.Event()
-    flags = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-             "--disable-component-update", "--disable-sync", "--disable-quic",
-             "--autoplay-policy=no-user-gesture-required", f"--user-data-dir={profile}"]
-    if hasattr(os, "geteuid") and os.geteuid() == 0:
-        flags.append("--no-sandbox")  # Chromium refuses to start as root otherwise
+    def _on_result(self, body):
+        self.results.append(json.loads(body))
+        self.done.set()
 
-    def on_result(body):
-        results.append(json.loads(body))
-        done.set()
+    def visit(self, query, profile, headers=False, window=(1366, 768), click=True):
+        """Opens the page at `query` (clicking its start overlay); returns its report, or None
+        after the time-out."""
+        self.results.clear()
+        self.done.clear()
+        port = self.servers[headers].server_address[1]
+        with browser.Browser(profile, *window) as chromium:
+            test = "" if query.startswith("test=") else "test=1&"
+            page = chromium.open(f"http://127.0.0.1:{port}/?{test}{query}")
+            if click:
+                chromium.click(page, "#start")
+            self.done.wait(kTimeoutSeconds)
+        return self.results[0] if self.results else None
 
-    serve.PageHandler.on_result = staticmethod(on_result)
-    # In a process group of its own, so that its helper processes end with it.
-    process = subprocess.Popen([browser, *flags, f"http://127.0.0.1:{port}/?test=1&{query}"],
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                               start_new_session=True)
-    try:
-        done.wait(kTimeoutSeconds)
-    finally:
-        os.killpg(process.pid, signal.SIGTERM)
-        try:
-            process.wait(10)
-        except subprocess.TimeoutExpired:
-            os.killpg(process.pid, signal.SIGKILL)
-            process.wait()
-    return results[0] if results else None
+    def close(self):
+        for server in self.servers.values():
+            server.shutdown()
 
 
 def native_frames(native_bin, data_dir, program, keys, folder):
@@ -144,33 +156,87 @@ def check(name, report, native, work):
             failures.append(f"{name}: the worklet played no frames")
         if run["underruns"] != 0:
             failures.append(f"{name}: {run['underruns']} underruns")
+        # The browser's one output, listed once, where the program shows the sound set-up.
+        if "Output device:" in run["terminal"]:
+            devices = run["terminal"].split("Output device:")[1].split("Choice")[0]
+            if "  1  " not in devices or "  2  " in devices:
+                failures.append(f"{name}: the sound set-up lists {devices!r}")
     print(f"{name}: status {run['status']}, {run['frames']} frames in {run['seconds']:.1f} s, "
           f"{run['audioPlayed']} audio frames played, {run['underruns']} underruns")
     return failures
 
 
+def check_hostile(query, report):
+    if report is None:
+        return [f"{query}: no report from the page"]
+    failures = []
+    if not report.get("refused") or "refused" not in report.get("message", ""):
+        failures.append(f"{query}: no refusal shown (message {report.get('message')!r})")
+    loaded = [name for name in report["resources"] if "programs." in name or "/data/" in name
+              or not name.startswith("http://127.0.0.1:")]
+    if report["runs"] or loaded:
+        failures.append(f"{query}: ran {len(report['runs'])} programs, loaded {loaded}")
+    return failures
+
+
+def check_layout(window, report):
+    if report is None:
+        return [f"{window}: no report from the page"]
+    width, height = window
+    box, stop = report["layout"]["screen"], report["layout"]["stop"]
+    failures = []
+    inside = lambda r: r["left"] >= 0 and r["top"] >= 0 and r["right"] <= width and \
+        r["bottom"] <= height  # noqa: E731
+    if not inside(box):
+        failures.append(f"{window}: picture {box} not whole in the window")
+    aspect = (box["right"] - box["left"]) / (box["bottom"] - box["top"])
+    if abs(aspect / (4 / 3) - 1) > kAspectTolerance:
+        failures.append(f"{window}: picture aspect {aspect:.3f}, not 4:3")
+    if not inside(stop):
+        failures.append(f"{window}: stop button {stop} outside the window")
+    print(f"{window}: picture {box['right'] - box['left']:.0f}x{box['bottom'] - box['top']:.0f} "
+          f"at {box['left']:.0f},{box['top']:.0f}, aspect {aspect:.3f}")
+    return failures
+
+
+def check_refused_setting(report):
+    """A setting the program refuses: its one line and the status stay in view, not under the
+    menu."""
+    if report is None or not report["runs"]:
+        return ["refused setting: no report from the page"]
+    run = report["runs"][0]
+    failures = []
+    if run["status"] != 2 or "DEMO_CARD" not in run["terminal"]:
+        failures.append(f"refused setting: status {run['status']}, terminal {run['terminal']!r}")
+    if not report["terminalInView"] or "status 2" not in report["message"]:
+        failures.append(f"refused setting: terminal in view {report['terminalInView']}, "
+                        f"message {report['message']!r}")
+    return failures
+
+
 def main():
     page_dir, native_bin, data_dir = (str(Path(arg).resolve()) for arg in sys.argv[1:4])
-    browser = chromium()
-    serve.PageHandler.quiet = True
-    server = serve.make_server(page_dir, 0)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
+    site = Site(page_dir)
     failures = []
-    passed = 0
     with tempfile.TemporaryDirectory(ignore_cleanup_errors=True) as temp:
         work = Path(temp)
-        for index, (name, query, native) in enumerate(CASES):
-            profile = work / f"profile-{index}"
-            report = run_page(browser, server.server_address[1], query, profile)
+        profiles = (work / f"profile-{index}" for index in range(1000))
+        for name, query, native in CASES:
+            report = site.visit(query, next(profiles), headers=name in ISOLATION_HEADERS)
             native_run = None if native is None else (native_bin, data_dir, native["program"],
                                                       native["keys"])
-            case_failures = check(name, report, native_run, work)
-            failures += case_failures
-            passed += not case_failures
-    server.shutdown()
+            failures += check(name, report, native_run, work)
+        failures += check_refused_setting(site.visit("program=tessel0&card=bogus",
+                                                     next(profiles)))
+        for query in HOSTILE:
+            failures += check_hostile(query, site.visit(query, next(profiles), click=False))
+        for window in WINDOWS:
+            failures += check_layout(window, site.visit("test=layout", next(profiles),
+                                                        window=window, click=False))
+    site.close()
     for failure in failures:
         print("FAILED", failure)
-    print(f"{passed} passed, {len(CASES) - passed} failed")
+    print("passed" if not failures else f"{len(failures)} failures")
     return 1 if failures else 0
 
 

@@ -91,8 +91,14 @@ zlib=$(fetch zlib1g-dev)
 png=$(fetch libpng-dev)
 cmake_build "$png" -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF
 
+# A configure script asks the compiler for its version with no input file, which em++ answers
+# with an error line that means nothing here.
+without_probe_noise() {
+    "$@" 2> >(grep -v -x -F 'em++: error: no input files' >&2)
+}
+
 openmpt=$(fetch libopenmpt-dev)
-(cd "$openmpt" && emconfigure ./configure --host=wasm32-unknown-none --prefix="$prefix" \
+(cd "$openmpt" && without_probe_noise emconfigure ./configure --host=wasm32-unknown-none --prefix="$prefix" \
     --disable-shared --enable-static --disable-openmpt123 --disable-examples --disable-tests \
     --disable-doxygen-doc --without-zlib --without-mpg123 --without-ogg --without-vorbis \
     --without-vorbisfile --without-portaudio --without-portaudiocpp --without-pulseaudio \

@@ -1,17 +1,21 @@
 #!/usr/bin/env python3
-"""Serves the web build's page on 127.0.0.1 with the headers it needs.
+"""Serves the web build's site on 127.0.0.1, as a static host would.
 
     tools/web/serve.py [FOLDER [PORT [QUERY]]]
         (default build-web/web, port 8070 or the next free one; QUERY, ?card=vga say, is
         added to the address printed)
 
 The programs share memory between threads, which a browser allows only to a cross-origin
-isolated page: Cross-Origin-Opener-Policy: same-origin and Cross-Origin-Embedder-Policy:
-require-corp. A POST to /result (the page's report under ?test=1) is handed to `on_result`.
+isolated page: this server sends Cross-Origin-Opener-Policy: same-origin and
+Cross-Origin-Embedder-Policy: require-corp (a host that cannot has the page's service worker add
+them). A file's precompressed .br or .gz beside it is sent when the browser takes that encoding.
+A POST to /result (the page's report under ?test=1) is handed to `on_result`.
 """
 
+import email.utils
 import functools
 import http.server
+import os
 import sys
 from pathlib import Path
 
@@ -21,15 +25,45 @@ class PageHandler(http.server.SimpleHTTPRequestHandler):
         **http.server.SimpleHTTPRequestHandler.extensions_map,
         ".js": "text/javascript",
         ".wasm": "application/wasm",
+        ".svg": "image/svg+xml",
     }
     on_result = None  # called with the body of a POST to /result
     quiet = False
+    isolation_headers = True
 
     def end_headers(self):
-        self.send_header("Cross-Origin-Opener-Policy", "same-origin")
-        self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
+        if self.isolation_headers:
+            self.send_header("Cross-Origin-Opener-Policy", "same-origin")
+            self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
         self.send_header("Cache-Control", "no-cache")
         super().end_headers()
+
+    def send_head(self):
+        """A file's precompressed twin where the browser takes its encoding, else the file."""
+        path = self.translate_path(self.path)
+        accepted = {part.split(";")[0].strip()
+                    for part in self.headers.get("Accept-Encoding", "").split(",")}
+        if os.path.isfile(path):
+            for encoding, suffix in (("br", ".br"), ("gzip", ".gz")):
+                if encoding in accepted and os.path.isfile(path + suffix):
+                    return self.send_encoded(path, path + suffix, encoding)
+        return super().send_head()
+
+    def send_encoded(self, path, encoded, encoding):
+        file = open(encoded, "rb")
+        try:
+            stat = os.fstat(file.fileno())
+            self.send_response(200)
+            self.send_header("Content-Type", self.guess_type(path))
+            self.send_header("Content-Encoding", encoding)
+            self.send_header("Content-Length", str(stat.st_size))
+            self.send_header("Vary", "Accept-Encoding")
+            self.send_header("Last-Modified", email.utils.formatdate(stat.st_mtime, usegmt=True))
+            self.end_headers()
+            return file
+        except Exception:
+            file.close()
+            raise
 
     def do_POST(self):
         if self.path != "/result" or self.on_result is None:

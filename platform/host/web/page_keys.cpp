@@ -7,12 +7,15 @@ namespace {
 
 std::mutex gCurrentLock;
 PageKeys* gCurrent = nullptr;
+// A stop from the page before the machine's keyboard exists, which it then starts with.
+bool gQuitBeforeKeys = false;
 
 }  // namespace
 
 PageKeys::PageKeys() {
     std::lock_guard lock(gCurrentLock);
     gCurrent = this;
+    quit_ = gQuitBeforeKeys;
 }
 
 PageKeys::~PageKeys() {
@@ -63,6 +66,8 @@ EMSCRIPTEN_KEEPALIVE void demoPageQuit() {
     std::lock_guard lock(pc::gCurrentLock);
     if (pc::gCurrent != nullptr) {
         pc::gCurrent->quitRequested();
+    } else {
+        pc::gQuitBeforeKeys = true;
     }
 }
 }

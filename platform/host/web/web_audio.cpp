@@ -104,10 +104,6 @@ class WebAudioDevice final : public AudioDevice {
 
 }  // namespace
 
-std::vector<std::string> WebAudio::deviceNames() const {
-    return {"Web Audio (AudioWorklet)"};
-}
-
 std::unique_ptr<AudioDevice> WebAudio::open(const std::string& /*deviceName*/, int sampleRate,
                                             AudioFill fill) const {
     auto device = std::make_unique<WebAudioDevice>(sampleRate, std::move(fill));

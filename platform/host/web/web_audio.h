@@ -14,7 +14,9 @@ namespace pc {
 
 class WebAudio final : public AudioOutputs {
   public:
-    std::vector<std::string> deviceNames() const override;
+    // The browser's own output is the one there is.
+    std::vector<std::string> deviceNames() const override { return {}; }
+    std::string defaultDeviceName() const override { return "the browser's sound output"; }
     std::unique_ptr<AudioDevice> open(const std::string& deviceName, int sampleRate,
                                       AudioFill fill) const override;
 };

@@ -79,3 +79,16 @@ TEST(SoundSetup, WithoutDevicesOffersDefaultAndNoSound) {
 }
 
 }  // namespace
+
+TEST(SoundSetup, TheOneOutputIsListedOnceUnderItsOwnName) {
+    ScriptedConsole console;
+    console.keys = {'\r'};
+    const pc::OutputChoice choice =
+        pc::runSetupScreen({}, false, console.console(), "the browser's sound output");
+    EXPECT_FALSE(choice.silent);
+    EXPECT_EQ(choice.deviceName, "");
+    EXPECT_NE(console.shown.find("1  the browser's sound output\n  0  no sound\n"),
+              std::string::npos)
+        << console.shown;
+    EXPECT_EQ(console.shown.find("default output"), std::string::npos);
+}

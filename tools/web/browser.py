@@ -1,0 +1,157 @@
+"""Headless Chromium driven through the DevTools protocol over a pipe (--remote-debugging-pipe:
+JSON messages ended by a NUL byte on file descriptors 3 and 4), with no client library: open a
+page at a window size, click, throttle the network, take a screenshot.
+
+    with Browser(profile_folder, width, height) as browser:
+        page = browser.open(url)
+        browser.click(page, "#start")
+"""
+
+import json
+import os
+import shutil
+import signal
+import subprocess
+import threading
+import time
+
+
+def chromium():
+    path = os.environ.get("CHROMIUM") or shutil.which("chromium") or shutil.which("chromium-browser")
+    if not path:
+        raise SystemExit("no chromium on PATH (set CHROMIUM)")
+    return path
+
+
+class Browser:
+    def __init__(self, profile, width=1366, height=768, flags=()):
+        self.width, self.height = width, height
+        to_browser_read, self._to_browser = os.pipe()
+        self._from_browser, from_browser_write = os.pipe()
+
+        def descriptors():
+            os.dup2(to_browser_read, 3)
+            os.dup2(from_browser_write, 4)
+
+        arguments = [chromium(), "--headless", "--disable-gpu", "--no-first-run",
+                     "--disable-background-networking", "--disable-component-update",
+                     "--disable-sync", "--disable-quic", "--remote-debugging-pipe",
+                     f"--window-size={width},{height}", f"--user-data-dir={profile}", *flags,
+                     "about:blank"]
+        if hasattr(os, "geteuid") and os.geteuid() == 0:
+            arguments.insert(1, "--no-sandbox")  # Chromium refuses to start as root otherwise
+        # In a process group of its own, so that its helper processes end with it.
+        self.process = subprocess.Popen(arguments, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL, preexec_fn=descriptors,
+                                        pass_fds=(3, 4), start_new_session=True)
+        os.close(to_browser_read)
+        os.close(from_browser_write)
+        self._next_id = 0
+        self._answers = {}
+        self._events = []
+        self._lock = threading.Condition()
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        pending = b""
+        while True:
+            chunk = os.read(self._from_browser, 65536)
+            if not chunk:
+                break
+            pending += chunk
+            *messages, pending = pending.split(b"\0")
+            with self._lock:
+                for message in messages:
+                    data = json.loads(message)
+                    if "id" in data:
+                        self._answers[data["id"]] = data
+                    else:
+                        self._events.append(data)
+                self._lock.notify_all()
+
+    def call(self, method, params=None, session=None, timeout=30):
+        """Sends one command and returns its result; raises on an error answer."""
+        with self._lock:
+            self._next_id += 1
+            ident = self._next_id
+        message = {"id": ident, "method": method, "params": params or {}}
+        if session:
+            message["sessionId"] = session
+        os.write(self._to_browser, json.dumps(message).encode() + b"\0")
+        with self._lock:
+            if not self._lock.wait_for(lambda: ident in self._answers, timeout):
+                raise TimeoutError(f"{method}: no answer from the browser")
+            answer = self._answers.pop(ident)
+        if "error" in answer:
+            raise RuntimeError(f"{method}: {answer['error']}")
+        return answer.get("result", {})
+
+    def open(self, url, network=None):
+        """A new page (its session id) at `url`; `network`, as (bits per second, latency in
+        seconds), throttles its link."""
+        target = self.call("Target.createTarget", {"url": "about:blank"})["targetId"]
+        session = self.call("Target.attachToTarget", {"targetId": target, "flatten": True})[
+            "sessionId"]
+        self.call("Emulation.setDeviceMetricsOverride",
+                  {"width": self.width, "height": self.height, "deviceScaleFactor": 1,
+                   "mobile": False}, session)
+        if network:
+            bits, latency = network
+            self.call("Network.enable", {}, session)
+            self.call("Network.emulateNetworkConditions",
+                      {"offline": False, "latency": latency * 1000,
+                       "downloadThroughput": bits / 8, "uploadThroughput": bits / 8}, session)
+        self.call("Page.navigate", {"url": url}, session)
+        return session
+
+    def evaluate(self, session, expression):
+        result = self.call("Runtime.evaluate", {"expression": expression, "returnByValue": True,
+                                                "awaitPromise": True}, session)
+        return result.get("result", {}).get("value")
+
+    def wait_for(self, session, expression, timeout=30):
+        """Waits until `expression` is true in the page; returns whether it became so."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            try:
+                if self.evaluate(session, expression):
+                    return True
+            except RuntimeError:
+                pass  # between two documents (the page reloads itself once)
+            time.sleep(0.05)
+        return False
+
+    def click(self, session, selector, timeout=30):
+        """A person's click (a gesture, for sound) at the middle of the visible `selector`."""
+        visible = (f"(() => {{ const e = document.querySelector({json.dumps(selector)}); "
+                   f"return e && !e.closest('[hidden]') && "
+                   f"(r => [r.left + r.width / 2, r.top + r.height / 2])(e.getBoundingClientRect()); }})()")
+        if not self.wait_for(session, visible, timeout):
+            raise TimeoutError(f"{selector} never shown")
+        x, y = self.evaluate(session, visible)
+        for kind in ("mousePressed", "mouseReleased"):
+            self.call("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y,
+                                                   "button": "left", "clickCount": 1}, session)
+
+    def screenshot(self, session, path):
+        import base64
+        data = self.call("Page.captureScreenshot", {"format": "png"}, session)["data"]
+        with open(path, "wb") as file:
+            file.write(base64.b64decode(data))
+
+    def close(self):
+        try:
+            os.killpg(self.process.pid, signal.SIGTERM)
+            self.process.wait(10)
+        except subprocess.TimeoutExpired:
+            os.killpg(self.process.pid, signal.SIGKILL)
+            self.process.wait()
+        except ProcessLookupError:
+            pass
+        os.close(self._to_browser)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
