@@ -1,7 +1,8 @@
 # Sourced by the tests of ./demo: a copy of the script in a tree of its own whose set-up finds
 # every package installed and whose build does nothing, so that a test runs the script's own
-# logic, never a real build. demo_tree DEMO [BIN_DIR DATA_DIR] makes it and sets $tree; with the
-# folders, build/bin and build/data are links to the programs and data built for the tests.
+# logic, never a real build. demo_tree DEMO [BIN_DIR DATA_DIR [BUILD_DIR]] makes it and sets
+# $tree; with the folders, build/bin and build/data are links to the programs and data built for
+# the tests, and cmake --install installs from BUILD_DIR.
 demo_tree() {
     tree=$(mktemp -d)
     trap 'rm -rf "$tree"' EXIT
@@ -12,7 +13,13 @@ demo_tree() {
         ln -s "$(realpath "$3")" "$tree/build/data"
     fi
     printf '#!/bin/sh\necho "install ok installed"\n' >"$tree/stubs/dpkg-query"
-    printf '#!/bin/sh\nexit 0\n' >"$tree/stubs/cmake"
+    if [ $# -ge 4 ]; then
+        # cmake --install build ARGS...
+        printf '#!/bin/sh\n[ "$1" != --install ] && exit 0\nshift 2\nexec %q --install %q "$@"\n' \
+            "$(command -v cmake)" "$(realpath "$4")" >"$tree/stubs/cmake"
+    else
+        printf '#!/bin/sh\nexit 0\n' >"$tree/stubs/cmake"
+    fi
     chmod +x "$tree/stubs/"*
     PATH="$tree/stubs:$PATH"
 }

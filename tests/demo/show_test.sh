@@ -37,6 +37,13 @@ expect 2 "DEMO_CARD: unknown value 'bogus' (accepted: vbe, vga, vbe-no32, vbe-16
 expect 2 "DEMO_FPS: bad value '2147483647' (accepted: a whole number of hertz up to 1000, 0 for unpaced)" \
     "" -- --fps 2147483647
 
+# A recording stops at a refused setting: every program would refuse it alike.
+err=$("$tree/demo" --fps 0 record "$tree/recording" 2>&1 >/dev/null </dev/null)
+status=$?
+refusal="DEMO_FPS: bad value '0' (accepted: a whole number of hertz from 1 on the virtual clock)"
+[ "$status" = 2 ] || fail "--fps 0 record: status $status, expected 2"
+[ "$(grep -cxF "$refusal" <<<"$err")" = 1 ] || fail "--fps 0 record: '$err', expected the refusal once"
+
 # Ctrl+C reaches the whole foreground group: the program running and the script. Job control
 # gives the background show a group of its own (and keeps SIGINT from being ignored in it).
 set -m
