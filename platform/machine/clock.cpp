@@ -51,7 +51,11 @@ void Clock::endFrame() {
     }
     const std::int64_t frame = base_.unitsPerFrame();
     if (isVirtual()) {
-        virtualFrameEnd_ = now() + frame;
+        // Mid-slot, after a wait: the slot ends here, with what the program presented before
+        // this boundary, as the real clock sleeps to its end.
+        const std::int64_t slotEnd = (now() + frame - 1) / frame * frame;
+        advanceTo(slotEnd);
+        virtualFrameEnd_ = slotEnd + frame;
         return;
     }
     // The next slot: a late frame starts a fresh one, with no catching up.

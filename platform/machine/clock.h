@@ -4,10 +4,12 @@
 // kit's ticks and mixing) follows this clock. Times are in the exact units of time_base.h,
 // counted from the machine's start (power-on).
 //
-// A frame on the virtual clock lasts exactly 1/fps; its end passes when the program next looks
-// at the clock (the counter, the sound kit) or waits, or at the next frame boundary at the
-// latest. So whatever the program does between its poll and that look (the intro's first phase
-// presents there) belongs to the frame the poll ended.
+// The program's frames are the slots of 1/fps from power-on, on either clock. On the virtual
+// clock a frame's end passes when the program next looks at the clock (the counter, the sound
+// kit) or waits, or at the next frame boundary at the latest. So whatever the program does
+// between its poll and that look (the intro's first phase presents there) belongs to the frame
+// the poll began. A poll that comes mid-slot (the first after a wait) ends that slot at once:
+// what the program presented before it (the scene programs' first picture) stands there.
 #pragma once
 
 #include <chrono>
@@ -44,9 +46,9 @@ class Clock {
     std::int64_t peek() const;
     std::uint64_t timeStampCounter();  // now x counterHz
 
-    // The frame boundary: the virtual clock's frame ends exactly 1/fps after the end of the one
-    // before (or the wait before it), once any frame end still pending has passed; the real clock
-    // sleeps until the next 1/fps slot from its start (no sleep with fps 0).
+    // The frame boundary: once any frame end still pending has passed, the virtual clock ends
+    // the slot under way if the boundary comes mid-slot, and the next frame ends with the next
+    // slot; the real clock sleeps until the next 1/fps slot from its start (no sleep with fps 0).
     void endFrame();
     // A blocking wait (console read, HLT) until `time`: the virtual clock jumps there, the real
     // clock sleeps until then.

@@ -280,6 +280,11 @@ std::uint64_t Machine::framesPresented() const {
 
 void Machine::waitUntil(const std::function<bool()>& done, std::optional<std::int64_t> deadline) {
     Parts& parts = *parts_;
+    // What is there already (a waiting key) takes no time: the pending frame end still passes
+    // with the picture the program presents next.
+    if (done()) {
+        return;
+    }
     for (;;) {
         const std::int64_t now = parts.clock.now();
         parts.takeInput();

@@ -55,11 +55,14 @@ TEST_P(Calibration, ReadsOneSecondOfFramesAsOnePoint000114) {
     CpuClock clock;
     clock.startClock();
     EXPECT_EQ(clock.elapsedSeconds(), 0.0) << "no time passes between the reads";
+    // The first poll ends the frame the calibration ended in; 70 whole frames follow.
+    pc.frameBoundary();
+    const double start = clock.elapsedSeconds();
     for (int frame = 0; frame < 70; ++frame) {
         pc.frameBoundary();
     }
-    EXPECT_NEAR(clock.elapsedSeconds(), 1.000114, 1e-6);
-    EXPECT_NEAR(clock.elapsedSeconds(), kSecondReads, 1e-7);
+    EXPECT_NEAR(clock.elapsedSeconds() - start, 1.000114, 1e-6);
+    EXPECT_NEAR(clock.elapsedSeconds() - start, kSecondReads, 1e-7);
 }
 
 TEST_P(Calibration, StaysRightFarBeyondThirtyTwoBitsOfCycles) {
@@ -82,10 +85,12 @@ TEST(StartClock, CalibratesOnceAndRestartsTheTimeEveryCall) {
     const std::int32_t rate = clock.startClock();
     const std::int64_t calibrated = nanoseconds(pc);
     EXPECT_GE(calibrated - before, kFirstTickNanoseconds) << "the halts wait ticks";
+    pc.frameBoundary();
+    const double start = clock.elapsedSeconds();
     for (int frame = 0; frame < 35; ++frame) {
         pc.frameBoundary();
     }
-    EXPECT_NEAR(clock.elapsedSeconds(), 0.5 * kSecondReads, 1e-7);
+    EXPECT_NEAR(clock.elapsedSeconds() - start, 0.5 * kSecondReads, 1e-7);
 
     const std::int64_t again = nanoseconds(pc);
     EXPECT_EQ(clock.startClock(), rate);

@@ -348,6 +348,24 @@ TEST_F(Show, TheGreenSwellsByOneTickEveryFrame) {
     EXPECT_GT(growing, 50);
 }
 
+// Keys other than Esc are read and ignored in the title phase: a run with keys at several
+// moments shows the same pictures, each in its own frame, as the run without them.
+TEST_F(Show, KeysReadInTheTitlePhaseCostItNoFrame) {
+    const TempFolder folder;
+    const test_support::ProgramRun run =
+        test_support::runProgram("varnok", {{"DEMO_KEYS", "1,x@2.3,y@2.8,z@3.2"},
+                                            {"DEMO_QUIT_AFTER", "3.5"},
+                                            {"DEMO_CAPTURE", folder.path().string()}});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Capture keyed(folder);
+    const Capture plain(*folder_);
+    const int titleEnd = std::min(cueFrame(0, 13), static_cast<int>(3.5 * kFramesPerSecond));
+    ASSERT_GT(titleEnd, 3 * kFramesPerSecond + 2);
+    for (int k = 0; k < titleEnd; ++k) {
+        ASSERT_EQ(keyed.frame(k).pixels, plain.frame(k).pixels) << "frame " << k;
+    }
+}
+
 // Each cue against its row's time in the module: the first frame showing it starts 0 to 15 ms
 // after the row (the program sees the row at its first 70 Hz look after it).
 TEST_F(Show, EveryCueIsShownWithinFifteenMillisecondsOfItsRow) {

@@ -40,9 +40,9 @@ constexpr int kFps = 70;
 constexpr int kWidth = 320;
 constexpr int kHeight = 200;
 // The calibration takes the first two timer ticks, 0.11 s, from power-on. The capture's frames
-// count from power-on too: those before show the text screen (black), frame 7 is the first of
-// the scene; the program's own first picture, from (0, 0, -2), is replaced by the next within
-// that frame.
+// count from power-on too: those before show the text screen (black), frame 7, in which the
+// calibration ended, shows the program's own first picture, from (0, 0, -2); from the first poll
+// on, the program's frames are the capture's.
 constexpr double kCalibrationSeconds = 2 * 65536.0 / 1193182.0;
 const int kFirstFrame = static_cast<int>(kCalibrationSeconds * kFps);
 constexpr std::size_t kFadeFrames = 960;  // 20 ms at 48 kHz
@@ -118,9 +118,9 @@ pc::Picture frame(const std::filesystem::path& capture, int index) {
         pc::Picture{kWidth, kHeight, std::vector<std::uint32_t>(kWidth * kHeight)});
 }
 
-// The text screen until the scene's first frame; then a new picture once a second (frame
-// kFirstFrame + 70n is the first after second n), the frames between the same picture; the
-// text screen again in the frame the program ends in.
+// The text screen until the scene's first frame, the view from (0, 0, -2); then the path's own
+// pictures, a new one once a second (frame kFirstFrame + 1 + 70n is the first after second n),
+// the frames between the same picture; the text screen again in the frame the program ends in.
 void expectJumpsEveryWholeSecond(const std::filesystem::path& capture, int frames) {
     for (int k = 0; k < kFirstFrame; ++k) {
         EXPECT_TRUE(textScreen(frame(capture, k))) << k;
@@ -139,16 +139,15 @@ void expectJumpsEveryWholeSecond(const std::filesystem::path& capture, int frame
         }
         previous = std::move(current);
     }
-    std::vector<int> expected;
-    for (int k = kFirstFrame + kFps; k < sceneEnd; k += kFps) {
+    std::vector<int> expected{kFirstFrame + 1};
+    for (int k = kFirstFrame + 1 + kFps; k < sceneEnd; k += kFps) {
         expected.push_back(k);
     }
     EXPECT_EQ(changes, expected);
 }
 
-// The frame after second 3, from the eye of t = 3, (-0.5, 0, -1.9).
-void expectTubesToriAndBluishHalos(const pc::Picture& first) {
-    const Point eye{-0.5, 0, -1.9};
+// Seen from `eye`, looking at the origin: at t = 3, (-0.5, 0, -1.9), or the program's first view.
+void expectTubesToriAndBluishHalos(const pc::Picture& first, const Point& eye) {
     // Tube 5 stands at x = 0.3, tube 7 at 0.8, the background lies between them.
     const ScreenPoint tube5 = project({0.3, 0.0, 0}, eye);
     const ScreenPoint tube7 = project({0.8, -0.1, 0}, eye);
@@ -185,21 +184,21 @@ void expectWarmHalo(const pc::Picture& later) {
 TEST(Tessel0Run, ShowsTheSceneMovesEachSecondAndEndsOnEsc) {
     TempFolder capture;
     ASSERT_EQ(runScene("tessel0", capture.path(), {{"DEMO_KEYS", "esc@8"}}), 0);
-    // The key is seen by the first poll ending a frame at or after 8 s, where the run ends.
+    // The key is seen by the poll whose frame ends at 8 s, where the run ends.
     const int frames = frameCount(capture.path());
-    const double polls = std::ceil((8.0 - kCalibrationSeconds) * kFps);
-    EXPECT_EQ(frames, framesTo(kCalibrationSeconds + polls / kFps));
+    EXPECT_EQ(frames, framesTo(8.0));
     ASSERT_GT(frames, 500);
     expectJumpsEveryWholeSecond(capture.path(), frames);
-    expectTubesToriAndBluishHalos(frame(capture.path(), kFirstFrame + 3 * kFps));
+    expectTubesToriAndBluishHalos(frame(capture.path(), kFirstFrame), {0, 0, -2});
+    expectTubesToriAndBluishHalos(frame(capture.path(), kFirstFrame + 1 + 3 * kFps),
+                                  {-0.5, 0, -1.9});
     expectWarmHalo(frame(capture.path(), 500));
 }
 
 TEST(Tessel0Run, EscAtThreeSecondsEndsItAfterAbout210Frames) {
     TempFolder capture;
     ASSERT_EQ(runScene("tessel0", capture.path(), {{"DEMO_KEYS", "esc@3"}}), 0);
-    const double polls = std::ceil((3.0 - kCalibrationSeconds) * kFps);
-    EXPECT_EQ(frameCount(capture.path()), framesTo(kCalibrationSeconds + polls / kFps));
+    EXPECT_EQ(frameCount(capture.path()), framesTo(3.0));
 }
 
 struct CardCase {
@@ -311,14 +310,21 @@ TEST(Tessel4Run, EndsByItselfAfter35SecondsWithTheMusicFromSongPosition4) {
     TempFolder folder;
     ASSERT_EQ(runScene("tessel4", folder.path(), {}), 0);
     // The 35 s count from the calibration, and a second of the counter reads 1.000114 s. The
-    // loop ends after the first frame reading more than 35 s; the music then fades out for
-    // 20 ms, and the capture ends with the frame that fade ends in.
-    const int loopFrames = static_cast<int>(35.0 / 1.000114 * kFps) + 1;
-    const double stop = kCalibrationSeconds + static_cast<double>(loopFrames) / kFps;
+    // loop reads the time at each frame's end and ends at the first reading more than 35 s; the
+    // music then fades out for 20 ms, and the capture ends with the frame that fade ends in.
+    const int loopEnd = static_cast<int>(std::ceil((kCalibrationSeconds + 35.0 / 1.000114) * kFps));
+    const double stop = static_cast<double>(loopEnd) / kFps;
     const int frames = frameCount(folder.path());
     EXPECT_EQ(frames, framesTo(stop + 0.02));
     EXPECT_TRUE(textScreen(frame(folder.path(), kFirstFrame - 1)));
-    EXPECT_FALSE(textScreen(frame(folder.path(), kFirstFrame)));
+    // Every picture once, from the first, at (0, 0, -2), to the last, the one whose reading
+    // passed 35 s, which stands in the frame that reading ended.
+    for (const int k : {kFirstFrame, kFirstFrame + 1, loopEnd - 2, loopEnd - 1}) {
+        SCOPED_TRACE(k);
+        EXPECT_FALSE(textScreen(frame(folder.path(), k)));
+        EXPECT_NE(frame(folder.path(), k).pixels, frame(folder.path(), k + 1).pixels);
+    }
+    EXPECT_TRUE(textScreen(frame(folder.path(), loopEnd)));
 
     // One timeline: sample 0 at power-on, as frame 0, and as long as the frames.
     const std::vector<std::int16_t> captured =

@@ -29,8 +29,8 @@ void fill(std::uint8_t index) {
 
 class FrameTimeline : public ::testing::Test {
   protected:
-    FrameTimeline()
-        : machine_(test_support::virtualSettings(),
+    explicit FrameTimeline(const Settings& settings = test_support::virtualSettings())
+        : machine_(settings,
                    std::make_unique<test_support::RecordingHost>(
                        std::make_shared<test_support::RecordingHost::Record>(), false),
                    {.frames = &sink_, .keys = {}}) {}
@@ -82,6 +82,52 @@ TEST_F(FrameTimeline, APicturePresentedRightAfterThePollBelongsToTheFrameThePoll
     inPort(0x60);  // a poll passes the end still pending before it ends the next
     ASSERT_EQ(sink_.frames.size(), 2u);
     EXPECT_EQ(firstPixel(1), 0u);
+}
+
+// The scene programs present their first picture after the clock's calibration, before their
+// first poll, and the next one right after it: the poll ends the frame the halt ended in, so the
+// first picture stands there and the next has a frame of its own.
+TEST_F(FrameTimeline, APicturePresentedBeforeThePollAfterAWaitStandsForTheRestOfItsFrame) {
+    outPort(0x21, 0xFE);
+    halt();  // to tick 1, in frame 3
+    setMode13();
+    fill(1);
+    readTimeStampCounter();
+    ASSERT_EQ(sink_.frames.size(), 3u);
+    inPort(0x60);
+    ASSERT_EQ(sink_.frames.size(), 4u);
+    EXPECT_EQ(sink_.frames[3].pixels, machine_.screen().pixels);
+    fill(2);
+    const Picture second = machine_.screen();
+    readTimeStampCounter();
+    ASSERT_EQ(sink_.frames.size(), 5u);
+    EXPECT_EQ(sink_.frames[4].pixels, second.pixels);
+    EXPECT_NE(sink_.frames[4].pixels, sink_.frames[3].pixels);
+}
+
+// The intro's first phase polls, reads the key that was waiting, then presents: the read takes
+// no time, so the picture still belongs to the frame the poll began.
+class KeyWaiting : public FrameTimeline {
+  protected:
+    KeyWaiting() : FrameTimeline(withKeyAtOnce()) {}
+    static Settings withKeyAtOnce() {
+        Settings settings = test_support::virtualSettings();
+        settings.keys = {{'k', 0.0}};
+        return settings;
+    }
+};
+
+TEST_F(KeyWaiting, IsReadWithoutLosingTheFramesPicture) {
+    setMode13();
+    fill(1);
+    ASSERT_TRUE(dosKeyWaiting());
+    EXPECT_EQ(dosReadKey(), 'k');
+    EXPECT_TRUE(sink_.frames.empty());
+    fill(2);
+    const Picture presented = machine_.screen();
+    readTimeStampCounter();
+    ASSERT_EQ(sink_.frames.size(), 1u);
+    EXPECT_EQ(sink_.frames[0].pixels, presented.pixels);
 }
 
 TEST_F(FrameTimeline, TheRunEndsWithTheFrameItEndedIn) {

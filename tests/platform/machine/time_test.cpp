@@ -67,8 +67,9 @@ TEST(VirtualClock, HaltAfterFramesWaitsForTheNextTickFromMachineStart) {
     }
     halt();
     EXPECT_EQ(now(), timerTick(2));
+    // Tick 2 falls in frame 7: the poll ends it at once, and the next frame is frame 8.
     frame();
-    EXPECT_EQ(now(), timerTick(2) + kSecond / 70);
+    EXPECT_EQ(now(), 9 * kSecond / 70);
 }
 
 TEST(VirtualClock, HaltWithTheKeyboardUnmaskedAlsoEndsAtAKey) {
@@ -128,8 +129,9 @@ TEST(VirtualClock, ListenersHearEveryMoveOfTime) {
     readTimeStampCounter();
     pc.clock().removeListener(&listener);
     frame();
-    EXPECT_EQ(listener.times,
-              (std::vector<std::int64_t>{kSecond / 70, timerTick(1), timerTick(1) + kSecond / 70}));
+    // The poll after the halt ends frame 3, in which tick 1 fell, and frame 4 ends at the look.
+    EXPECT_EQ(listener.times, (std::vector<std::int64_t>{kSecond / 70, timerTick(1),
+                                                         4 * kSecond / 70, 5 * kSecond / 70}));
 }
 
 TEST(RealClock, CounterAndTimeOnlyMoveForward) {
