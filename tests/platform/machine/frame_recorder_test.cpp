@@ -67,7 +67,7 @@ TEST_F(FrameTimeline, TextModeIsBlackAndAWaitRepeatsTheScreenForEveryFrameItTake
 }
 
 // A picture presented between the poll and the program's next look at the clock belongs to
-// the frame the poll ended; one presented before the poll, likewise.
+// the frame the poll began; one presented before the poll, to the frame before.
 TEST_F(FrameTimeline, APicturePresentedRightAfterThePollBelongsToTheFrameThePollEnded) {
     setMode13();
     fill(0);
