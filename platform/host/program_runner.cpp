@@ -10,6 +10,7 @@
 #include "platform/host/headless_host.h"
 #include "platform/host/program_end.h"
 #include "platform/host/terminal.h"
+#include "platform/host/video_stream.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/machine.h"
 #include "platform/sound/sound_connection.h"
@@ -44,6 +45,13 @@ int runProgram(int (*programMain)()) {
     if (!settings) {
         return 2;
     }
+    if (settings->videoDescriptor >= 0) {
+        if (const std::string problem = unusableVideoDescriptor(settings->videoDescriptor);
+            !problem.empty()) {
+            std::fprintf(stderr, "%s\n", problem.c_str());
+            return 2;
+        }
+    }
     // Built first so that it is restored last, after all else.
     Terminal terminal;
     std::unique_ptr<Host> host = makeHost(*settings);
@@ -55,11 +63,15 @@ int runProgram(int (*programMain)()) {
     if (capture && capture->failed()) {
         return 2;
     }
+    // With a video stream the frames go to the encoder, and the capture keeps only the sound.
+    std::unique_ptr<VideoStream> stream =
+        settings->videoDescriptor < 0 ? nullptr : std::make_unique<VideoStream>(*settings);
+    FrameSink* frames = stream ? static_cast<FrameSink*>(stream.get()) : capture.get();
     const SoundConnectionScope sound({.startOutputs = startAudioOutputs,
                                       .heard = capture.get(),
                                       .heardSampleRate = kCaptureSampleRate,
                                       .consoleAnswers = terminal.interactive()});
-    Machine machine(*settings, std::move(host), {.frames = capture.get(), .keys = {&terminal}});
+    Machine machine(*settings, std::move(host), {.frames = frames, .keys = {&terminal}});
     const int status = runToEnd(machine, programMain);
     if (capture != nullptr) {
         // Silence where no kit played, to the end of the last frame.
@@ -73,7 +85,7 @@ int runProgram(int (*programMain)()) {
         return 128 + signal;
     }
     // The run went on after its capture failed, but what it was asked to keep is incomplete.
-    if (status == 0 && capture && capture->failed()) {
+    if (status == 0 && ((capture && capture->failed()) || (stream && stream->failed()))) {
         return kCaptureFailedStatus;
     }
     // Not the end the program chose: nobody could have given it the key it waited for.

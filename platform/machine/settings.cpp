@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -174,6 +175,44 @@ bool readQuitAfter(Settings& settings, std::string& error) {
     return true;
 }
 
+// The video stream goes with a capture, whose audio.wav is its sound; its size is even for 4:2:0
+// chroma, and at most 8K.
+bool readVideoStream(Settings& settings, std::string& error) {
+    static constexpr const char* kSize = "DEMO_VIDEO_SIZE";
+    static constexpr int kMaxWidth = 7680;
+    static constexpr int kMaxHeight = 4320;
+    if (!readInteger("DEMO_VIDEO_FD", 3, std::numeric_limits<int>::max(),
+                     "the number, from 3, of a descriptor open for writing",
+                     settings.videoDescriptor, error)) {
+        return false;
+    }
+    if (settings.videoDescriptor < 0) {
+        return true;
+    }
+    if (settings.captureFolder.empty()) {
+        error = "DEMO_VIDEO_FD: needs DEMO_CAPTURE, the folder its sound goes to";
+        return false;
+    }
+    const std::string_view size = variable(kSize);
+    const std::size_t by = size.find('x');
+    const std::optional<int> width =
+        by == std::string_view::npos ? std::nullopt : parseInteger(size.substr(0, by));
+    const std::optional<int> height =
+        by == std::string_view::npos ? std::nullopt : parseInteger(size.substr(by + 1));
+    if (!width || !height || *width % 2 != 0 || *height % 2 != 0 || *width < 16 || *height < 16 ||
+        *width > kMaxWidth || *height > kMaxHeight) {
+        error = size.empty()
+                    ? std::string(kSize) + ": needed with DEMO_VIDEO_FD"
+                    : rejection(kSize, "bad", size, "WxH, both even, from 16x16 to 7680x4320");
+        return false;
+    }
+    settings.videoWidth = *width;
+    settings.videoHeight = *height;
+    return readInteger("DEMO_VIDEO_FPS", 1, kMaxFramesPerSecond,
+                       "a whole number of frames a second from 1 to 1000",
+                       settings.videoFramesPerSecond, error);
+}
+
 bool displayAvailable() {
     return !variable("DISPLAY").empty() || !variable("WAYLAND_DISPLAY").empty();
 }
@@ -216,7 +255,8 @@ std::optional<Settings> settingsFromEnvironment(std::string& error) {
         readInteger("DEMO_GRID", 1, kMaxGridColumns, "a whole number of columns from 1 to 320",
                     settings.gridColumns, error) &&
         readInteger("DEMO_THREADS", 1, kMaxThreads, "a whole number of threads from 1 to 256",
-                    settings.threadCount, error);
+                    settings.threadCount, error) &&
+        readVideoStream(settings, error);
     if (!good) {
         return std::nullopt;
     }

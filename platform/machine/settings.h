@@ -36,6 +36,12 @@ struct Settings {
     // The scene programs' rows on this many threads; 1 renders on the program's thread alone.
     // From the environment, unset, it is availableCores().
     int threadCount = 1;
+    // A stream of raw frames for a video encoder, beside a capture that keeps only the sound:
+    // the descriptor it goes to (-1: none), the video's size and rate (0: the capture's).
+    int videoDescriptor = -1;
+    int videoWidth = 0;
+    int videoHeight = 0;
+    int videoFramesPerSecond = 0;
 
     // Not an environment setting: the time-stamp counter's rate, so that tests can try the
     // programs' clock calibration on slow and fast processors.
@@ -43,7 +49,8 @@ struct Settings {
 };
 
 // Reads DEMO_DISPLAY, DEMO_CLOCK, DEMO_FPS, DEMO_CAPTURE, DEMO_KEYS, DEMO_QUIT_AFTER, DEMO_CARD,
-// DEMO_AUDIO, DEMO_FULLSCREEN, DEMO_SCALE, DEMO_GRID and DEMO_THREADS with their documented
+// DEMO_AUDIO, DEMO_FULLSCREEN, DEMO_SCALE, DEMO_GRID, DEMO_THREADS, DEMO_VIDEO_FD,
+// DEMO_VIDEO_SIZE and DEMO_VIDEO_FPS with their documented
 // defaults. On a bad value it returns nothing and sets `error` to one line naming the variable and
 // the accepted values.
 std::optional<Settings> settingsFromEnvironment(std::string& error);

@@ -7,6 +7,8 @@ demo_tree() {
     tree=$(mktemp -d)
     trap 'rm -rf "$tree"' EXIT
     cp "$1" "$tree/demo"
+    mkdir -p "$tree/tools"
+    cp "$(dirname "$1")/tools/record.sh" "$tree/tools/"
     mkdir -p "$tree/build" "$tree/stubs"
     if [ $# -ge 3 ]; then
         ln -s "$(realpath "$2")" "$tree/build/bin"

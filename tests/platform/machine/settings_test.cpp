@@ -14,9 +14,10 @@ namespace pc {
 namespace {
 
 constexpr const char* kVariables[] = {
-    "DEMO_DISPLAY",    "DEMO_CLOCK",   "DEMO_FPS",   "DEMO_CAPTURE",    "DEMO_KEYS",
-    "DEMO_QUIT_AFTER", "DEMO_CARD",    "DEMO_AUDIO", "DEMO_FULLSCREEN", "DEMO_SCALE",
-    "DEMO_GRID",       "DEMO_THREADS", "DISPLAY",    "WAYLAND_DISPLAY"};
+    "DEMO_DISPLAY",    "DEMO_CLOCK",    "DEMO_FPS",   "DEMO_CAPTURE",    "DEMO_KEYS",
+    "DEMO_QUIT_AFTER", "DEMO_CARD",     "DEMO_AUDIO", "DEMO_FULLSCREEN", "DEMO_SCALE",
+    "DEMO_GRID",       "DEMO_THREADS",  "DISPLAY",    "WAYLAND_DISPLAY", "DEMO_VIDEO_FD",
+    "DEMO_VIDEO_SIZE", "DEMO_VIDEO_FPS"};
 
 // Each test starts from an empty environment (as far as the settings are concerned) and leaves
 // the process's own environment as it found it.
@@ -222,6 +223,50 @@ TEST_F(SettingsTest, RefusedValuesGiveOneLineNamingTheVariableAndTheAcceptedValu
     for (const char* keys : badKeys) {
         set("DEMO_KEYS", keys);
         EXPECT_EQ(refusal(), "DEMO_KEYS: bad value '" + std::string(keys) + "' " + kKeysAccepted);
+    }
+}
+
+// The video stream goes with a capture and needs its size; its rate is the capture's unless set.
+TEST_F(SettingsTest, VideoStreamTakesItsSizeAndRateBesideACapture) {
+    set("DEMO_CAPTURE", "out");
+    set("DEMO_VIDEO_FD", "3");
+    set("DEMO_VIDEO_SIZE", "3840x2160");
+    Settings settings = read();
+    EXPECT_EQ(settings.videoDescriptor, 3);
+    EXPECT_EQ(settings.videoWidth, 3840);
+    EXPECT_EQ(settings.videoHeight, 2160);
+    EXPECT_EQ(settings.videoFramesPerSecond, 0);
+    set("DEMO_VIDEO_FPS", "50");
+    EXPECT_EQ(read().videoFramesPerSecond, 50);
+
+    constexpr const char* kSizes = "(accepted: WxH, both even, from 16x16 to 7680x4320)";
+    const BadValue cases[] = {
+        {"DEMO_VIDEO_FD", "2",
+         "DEMO_VIDEO_FD: bad value '2' (accepted: the number, from 3, of a descriptor open for "
+         "writing)"},
+        {"DEMO_VIDEO_FD", "3x",
+         "DEMO_VIDEO_FD: bad value '3x' (accepted: the number, from 3, of a descriptor open for "
+         "writing)"},
+        {"DEMO_VIDEO_SIZE", "", "DEMO_VIDEO_SIZE: needed with DEMO_VIDEO_FD"},
+        {"DEMO_VIDEO_SIZE", "1921x1080", kSizes},
+        {"DEMO_VIDEO_SIZE", "8000x4000", kSizes},
+        {"DEMO_VIDEO_SIZE", "14x14", kSizes},
+        {"DEMO_VIDEO_SIZE", "1920x", kSizes},
+        {"DEMO_VIDEO_SIZE", "1920*1080", kSizes},
+        {"DEMO_VIDEO_FPS", "0",
+         "DEMO_VIDEO_FPS: bad value '0' (accepted: a whole number of frames a second from 1 to "
+         "1000)"},
+        {"DEMO_CAPTURE", "", "DEMO_VIDEO_FD: needs DEMO_CAPTURE, the folder its sound goes to"},
+    };
+    for (const BadValue& bad : cases) {
+        const std::string before = std::getenv(bad.variable) ? std::getenv(bad.variable) : "";
+        set(bad.variable, bad.value);
+        const std::string refused = refusal();
+        EXPECT_TRUE(refused == bad.message || refused == std::string(bad.variable) +
+                                                             ": bad value '" + bad.value + "' " +
+                                                             bad.message)
+            << bad.variable << "=" << bad.value << ": " << refused;
+        set(bad.variable, before.c_str());
     }
 }
 
