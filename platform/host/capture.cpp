@@ -7,10 +7,20 @@
 // A folder that cannot be prepared is a failure at once; a write that fails later (a full disk)
 // is told in one line and ends the capture, keeping what was complete: the frames before it,
 // and audio.wav cut back to the samples its header counts.
+//
+// The folder is opened once and every file is made inside that open folder, as a new entry
+// that no link or earlier file can stand in for (O_EXCL | O_NOFOLLOW): a link planted under one
+// of the capture's names is never written through. The folder is locked for the run (flock on
+// it), so that a second capture into it is refused, and its identity is kept: a folder removed,
+// moved away or replaced under the capture fails it, since what it wrote is no longer where it
+// was asked to be.
 #include "platform/host/capture.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <png.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -102,11 +112,13 @@ bool writeRgbPng(std::FILE* file, int width, int height, const std::uint8_t* rgb
     return true;
 }
 
-// The names a capture writes: its frames and their temporary names.
-bool isFrameFile(const std::string& name) {
-    static const std::regex kFrame(R"(\.?frame-[0-9]{6,}\.png(\.part)?)");
+// The names a capture writes: its frames and the temporary names of those and of audio.wav.
+bool isCaptureFile(const std::string& name) {
+    static const std::regex kFrame(R"(\.?frame-[0-9]{6,}\.png(\.part)?|\.audio\.wav\.part)");
     return std::regex_match(name, kFrame);
 }
+
+constexpr int kNewFile = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
 
 std::string systemMessage(int error) {
     return std::generic_category().message(error);
@@ -130,11 +142,18 @@ bool writeAllAt(int file, const std::uint8_t* bytes, std::size_t size, off_t off
     return true;
 }
 
-// Makes the folder and clears the frames of an earlier run from it, which would otherwise pass
-// for this run's beyond its last frame: why it cannot, or nothing when it is ready.
-std::string prepareFolder(const std::filesystem::path& folder) {
+// Why the folder cannot be made where it is named, or nothing when it is there.
+std::string makeFolder(const std::string& folder) {
     namespace fs = std::filesystem;
     std::error_code error;
+    if (fs::path(folder).is_relative()) {
+        if (fs::current_path(error).empty() || error) {
+            return "the working folder it is relative to cannot be found (" + error.message() + ")";
+        }
+    }
+    if (fs::is_symlink(fs::symlink_status(folder, error)) && !fs::exists(folder, error)) {
+        return "it is a symbolic link to nothing";
+    }
     fs::create_directories(folder, error);
     if (error) {
         return error.message();
@@ -142,38 +161,75 @@ std::string prepareFolder(const std::filesystem::path& folder) {
     if (!fs::is_directory(folder, error)) {
         return error ? error.message() : systemMessage(ENOTDIR);
     }
-    for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
-         entry.increment(error)) {
-        const std::string name = entry->path().filename().string();
-        if (!isFrameFile(name)) {
+    return {};
+}
+
+// Clears the frames and temporary files of an earlier run from the open folder, which would
+// otherwise pass for this run's beyond its last frame or stand in the way of its new files: why
+// it cannot, or nothing. A link is removed itself, never what it leads to.
+std::string clearEarlierRun(int directory) {
+    DIR* entries = fdopendir(dup(directory));
+    if (entries == nullptr) {
+        return systemMessage(errno);
+    }
+    std::string problem;
+    errno = 0;
+    while (const dirent* entry = readdir(entries)) {
+        const std::string name = entry->d_name;
+        if (!isCaptureFile(name)) {
             continue;
         }
-        // A code of its own: the next increment would clear `error`.
-        std::error_code removal;
-        fs::remove(entry->path(), removal);
-        if (removal) {
-            return "'" + name + "' of an earlier run cannot be removed (" + removal.message() + ")";
+        if (unlinkat(directory, name.c_str(), 0) != 0 &&
+            (errno != EISDIR || unlinkat(directory, name.c_str(), AT_REMOVEDIR) != 0)) {
+            problem =
+                "'" + name + "' of an earlier run cannot be removed (" + systemMessage(errno) + ")";
+            break;
         }
+        errno = 0;
     }
-    return error ? error.message() : std::string();
+    if (problem.empty() && errno != 0) {
+        problem = systemMessage(errno);
+    }
+    closedir(entries);
+    return problem;
 }
 
 }  // namespace
 
+// Made, opened, held for this run and cleared of an earlier one: why it cannot be, or nothing.
+std::string Capture::openFolder() {
+    if (std::string problem = makeFolder(folder_); !problem.empty()) {
+        return problem;
+    }
+    directory_ = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat identity {};
+    if (directory_ < 0 || fstat(directory_, &identity) != 0) {
+        return systemMessage(errno);
+    }
+    device_ = identity.st_dev;
+    inode_ = identity.st_ino;
+    // A filesystem without locks (some network ones) still takes the capture.
+    if (flock(directory_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        return "another capture is writing into it";
+    }
+    return clearEarlierRun(directory_);
+}
+
 Capture::Capture(std::string folder, int sampleRate)
     : folder_(std::move(folder)), sampleRate_(sampleRate) {
-    std::string problem = prepareFolder(folder_);
+    std::string problem = openFolder();
     if (problem.empty()) {
         // Under its own name audio.wav is valid from the start: its first header is written
         // under a temporary one.
-        const std::filesystem::path folder(folder_);
-        const std::string partial = (folder / ".audio.wav.part").string();
-        audio_ = open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        constexpr const char* kPartial = ".audio.wav.part";
+        audio_ = openat(directory_, kPartial, kNewFile, 0644);
         const auto header = waveHeader(sampleRate_, 0);
         if (audio_ < 0 || !writeAllAt(audio_, header.data(), header.size(), 0) ||
-            std::rename(partial.c_str(), (folder / "audio.wav").c_str()) != 0) {
+            renameat(directory_, kPartial, directory_, "audio.wav") != 0) {
             problem = systemMessage(errno);
-            std::remove(partial.c_str());
+            if (audio_ >= 0) {
+                unlinkat(directory_, kPartial, 0);
+            }
         }
     }
     if (!problem.empty()) {
@@ -183,6 +239,9 @@ Capture::Capture(std::string folder, int sampleRate)
 
 Capture::~Capture() {
     closeAudio();
+    if (directory_ >= 0) {
+        close(directory_);
+    }
 }
 
 bool Capture::failed() const {
@@ -198,16 +257,64 @@ void Capture::writeFrame(const Picture& screen) {
     if (failed_.load()) {
         return;
     }
+    if (!folderStillThere()) {
+        failFolderGone();
+        return;
+    }
     char name[32];
     std::snprintf(name, sizeof name, "frame-%06d.png", frameNumber_++);
-    const std::filesystem::path path = std::filesystem::path(folder_) / name;
-    const std::string partial =
-        (std::filesystem::path(folder_) / ("." + std::string(name) + ".part")).string();
-    if (!writePng(partial, screen) || std::rename(partial.c_str(), path.c_str()) != 0) {
+    const std::string partial = "." + std::string(name) + ".part";
+    // Named as the frame it was to become, unless something else holds its temporary name; a
+    // folder removed meanwhile is what failed, not the write.
+    if (!writePng(directory_, partial, screen)) {
         const int error = errno;
-        std::remove(partial.c_str());
-        failWriting(name, error);
+        failWritingFrame(error == EEXIST ? partial : name, error);
+    } else if (renameat(directory_, partial.c_str(), directory_, name) != 0) {
+        const int error = errno;
+        unlinkat(directory_, partial.c_str(), 0);
+        failWritingFrame(name, error);
     }
+}
+
+void Capture::failWritingFrame(const std::string& file, int error) {
+    if (folderStillThere()) {
+        failWriting(file, error);
+    } else {
+        failFolderGone();
+    }
+}
+
+void Capture::finish() {
+    if (failed_.load()) {
+        return;
+    }
+    bool audioThere = true;
+    {
+        const std::lock_guard lock(mutex_);
+        struct stat written {};
+        struct stat named {};
+        audioThere =
+            audio_ < 0 || (fstat(audio_, &written) == 0 &&
+                           fstatat(directory_, "audio.wav", &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                           written.st_ino == named.st_ino);
+    }
+    if (!folderStillThere() || !audioThere) {
+        failFolderGone();
+    }
+}
+
+// The folder's name still leads to the folder the capture opened, and that is no removed one
+// whose inode number a new folder took.
+bool Capture::folderStillThere() const {
+    struct stat opened {};
+    struct stat named {};
+    return fstat(directory_, &opened) == 0 && opened.st_nlink > 0 &&
+           stat(folder_.c_str(), &named) == 0 && named.st_dev == device_ && named.st_ino == inode_;
+}
+
+void Capture::failFolderGone() {
+    fail("'" + shownText(folder_, kShownPathBytes) +
+         "' or what it held was removed or replaced during the capture; the capture stops here");
 }
 
 void Capture::write(const std::int16_t* interleaved, std::size_t frames) {
@@ -305,19 +412,34 @@ void Capture::extendAudioTo(std::int64_t frames) {
     }
 }
 
-bool writePng(const std::string& path, const Picture& picture) {
+bool writePng(int folder, const std::string& name, const Picture& picture) {
     if (picture.width <= 0 || picture.height <= 0) {
+        errno = EINVAL;
         return false;
     }
-    std::vector<std::uint8_t> rgb(picture.pixels.size() * 3);
+    std::vector<std::uint8_t> rgb;
+    try {
+        rgb.resize(picture.pixels.size() * 3);
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM;
+        return false;
+    }
     for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
         const std::uint32_t pixel = picture.pixels[i];
         rgb[3 * i] = static_cast<std::uint8_t>(pixel >> 16);
         rgb[3 * i + 1] = static_cast<std::uint8_t>(pixel >> 8);
         rgb[3 * i + 2] = static_cast<std::uint8_t>(pixel);
     }
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    const int descriptor = openat(folder, name.c_str(), kNewFile, 0644);
+    if (descriptor < 0) {
+        return false;
+    }
+    std::FILE* file = fdopen(descriptor, "wb");
     if (!file) {
+        const int error = errno;
+        close(descriptor);
+        unlinkat(folder, name.c_str(), 0);
+        errno = error;
         return false;
     }
     int error = 0;
@@ -325,7 +447,7 @@ bool writePng(const std::string& path, const Picture& picture) {
     const bool closed = std::fclose(file) == 0;
     error = written ? errno : error;
     if (!written || !closed) {
-        std::remove(path.c_str());
+        unlinkat(folder, name.c_str(), 0);
         errno = error;
     }
     return written && closed;

@@ -3,6 +3,8 @@
 // been heard (16-bit stereo).
 #pragma once
 
+#include <sys/types.h>
+
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -16,12 +18,12 @@ namespace pc {
 
 class Capture final : public FrameSink, public AudioSink {
   public:
-    // Creates the folder if needed and clears the frames of an earlier run from it; when that
-    // or starting audio.wav fails, the capture has failed from the start. Every failure is
-    // told on stderr in one line, the one failure() gives. `sampleRate` is the rate of the
-    // audio fed to write.
+    // Creates the folder if needed, holds it for this run alone and clears the frames of an
+    // earlier run from it; when that or starting audio.wav fails, the capture has failed from
+    // the start. Every failure is told on stderr in one line, the one failure() gives.
+    // `sampleRate` is the rate of the audio fed to write.
     Capture(std::string folder, int sampleRate);
-    ~Capture() override;  // audio.wav synced to the disk
+    ~Capture() override;  // audio.wav synced to the disk, the folder let go
     Capture(const Capture&) = delete;
     Capture& operator=(const Capture&) = delete;
 
@@ -30,6 +32,9 @@ class Capture final : public FrameSink, public AudioSink {
     void write(const std::int16_t* interleaved, std::size_t frames) override;
     // Appends silence until the audio holds `frames` frames.
     void extendAudioTo(std::int64_t frames);
+    // The end of the run: a capture whose folder or audio.wav was removed or replaced meanwhile
+    // has failed, since what it wrote is no longer there.
+    void finish();
 
     int sampleRate() const { return sampleRate_; }
 
@@ -39,6 +44,10 @@ class Capture final : public FrameSink, public AudioSink {
     std::string failure() const;
 
   private:
+    std::string openFolder();
+    bool folderStillThere() const;
+    void failFolderGone();
+    void failWritingFrame(const std::string& file, int error);
     void fail(const std::string& line);
     void failWriting(const std::string& file, int error);
     void failWritingLocked(const std::string& file, int error);
@@ -47,6 +56,9 @@ class Capture final : public FrameSink, public AudioSink {
     void closeAudioLocked();
 
     std::string folder_;
+    int directory_ = -1;  // the folder itself, which every file is written into
+    dev_t device_ = 0;    // its identity, to tell when its name no longer leads to it
+    ino_t inode_ = 0;
     int sampleRate_;
     int frameNumber_ = 0;
     int audio_ = -1;  // audio.wav's file descriptor
@@ -56,7 +68,10 @@ class Capture final : public FrameSink, public AudioSink {
     mutable std::mutex mutex_;  // the sound thread appends while the main thread writes frames
 };
 
-// Writes an RGB PNG of the picture; false on failure, with errno telling why.
-bool writePng(const std::string& path, const Picture& picture);
+// Creates `name` in the folder `folder` (a descriptor, or AT_FDCWD for the current folder) as a
+// new file, never over an existing entry nor through a link, and writes an RGB PNG of the
+// picture into it; false on failure (EEXIST when the name was taken), with errno telling why
+// and nothing left behind.
+bool writePng(int folder, const std::string& name, const Picture& picture);
 
 }  // namespace pc

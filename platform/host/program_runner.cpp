@@ -77,6 +77,7 @@ int runProgram(int (*programMain)()) {
         // Silence where no kit played, to the end of the last frame.
         capture->extendAudioTo(machine.clock().base().eventsBy(
             machine.clock().now(), Rate{static_cast<std::uint64_t>(kCaptureSampleRate)}));
+        capture->finish();
     }
     // Told to go from outside (SIGTERM, SIGHUP): the program has shut down as on Esc, and its
     // caller learns what ended it, as from a program that signal had killed. Ctrl+C, the

@@ -24,6 +24,7 @@
 #include "platform/host/devices.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 
 #include <algorithm>
 #include <array>
@@ -40,6 +41,7 @@
 #include "platform/host/program_runner.h"
 #include "platform/host/sharp_scaler.h"
 #include "platform/host/x11_desktop.h"
+#include "platform/machine/data_file.h"
 
 namespace pc {
 namespace {
@@ -589,6 +591,8 @@ void SdlHost::flushPendingKey(InputSink& input) {
     }
 }
 
+// The first free name in the current folder, taken as a new file: never one that exists, nor a
+// link. A screenshot that cannot be saved is told in one line; the program goes on.
 void SdlHost::saveScreenshot() const {
     if (last_.width <= 0) {
         return;
@@ -596,11 +600,17 @@ void SdlHost::saveScreenshot() const {
     for (int number = 0; number < kScreenshotLimit; ++number) {
         char name[32];
         std::snprintf(name, sizeof name, "screenshot-%04d.png", number);
-        if (!std::filesystem::exists(name)) {
-            writePng(name, last_);
+        if (writePng(AT_FDCWD, name, last_)) {
+            return;
+        }
+        if (errno != EEXIST) {
+            std::fprintf(stderr, "F12: cannot save '%s' in %s: %s\n", name,
+                         dataFolderShown().c_str(), std::strerror(errno));
             return;
         }
     }
+    std::fprintf(stderr, "F12: every name up to 'screenshot-%04d.png' is taken in %s\n",
+                 kScreenshotLimit - 1, dataFolderShown().c_str());
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
-// The type of the file is checked before it is opened, since opening a FIFO for reading waits
-// for its writer. (The standard library cannot open without waiting and check afterwards; a
-// file swapped for a FIFO between the two steps is left to the one who swapped it.)
+// The file is opened first, without waiting (a FIFO's open would wait for its writer), and its
+// type is checked on what was opened, so that nothing swapped in between the two is read.
 #include "platform/machine/data_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -19,25 +22,27 @@ std::string systemMessage(int error) {
 }  // namespace
 
 DataFile openDataFile(const char* name, std::string& reason) {
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(name, error);
-    if (error) {
-        reason = error.message();
+    const int descriptor = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) {
+        reason = systemMessage(errno);
         return nullptr;
     }
-    if (std::filesystem::is_directory(status)) {
+    struct stat status {};
+    if (fstat(descriptor, &status) != 0) {
+        reason = systemMessage(errno);
+    } else if (S_ISDIR(status.st_mode)) {
         reason = systemMessage(EISDIR);
-        return nullptr;
-    }
-    if (!std::filesystem::is_regular_file(status)) {
+    } else if (!S_ISREG(status.st_mode)) {
         reason = "Not a regular file";
-        return nullptr;
-    }
-    DataFile file(std::fopen(name, "rb"));
-    if (!file) {
+    } else if (fcntl(descriptor, F_SETFL, 0) != 0) {  // reads of a regular file as DOS made them
+        reason = systemMessage(errno);
+    } else if (DataFile file{fdopen(descriptor, "rb")}) {
+        return file;
+    } else {
         reason = systemMessage(errno);
     }
-    return file;
+    close(descriptor);
+    return nullptr;
 }
 
 std::optional<std::vector<std::uint8_t>> readDataFile(const char* name, std::uintmax_t maxBytes,
@@ -46,12 +51,12 @@ std::optional<std::vector<std::uint8_t>> readDataFile(const char* name, std::uin
     if (!file) {
         return std::nullopt;
     }
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(name, error);
-    if (error) {
-        reason = error.message();
+    struct stat status {};
+    if (fstat(fileno(file.get()), &status) != 0) {
+        reason = systemMessage(errno);
         return std::nullopt;
     }
+    const auto size = static_cast<std::uintmax_t>(status.st_size);
     if (size > maxBytes) {
         reason = systemMessage(EFBIG) + " (over " + std::to_string(maxBytes >> 20) + " MB)";
         return std::nullopt;
@@ -69,7 +74,11 @@ std::optional<std::vector<std::uint8_t>> readDataFile(const char* name, std::uin
 
 std::string dataFolderShown() {
     std::error_code error;
-    return shownText(std::filesystem::current_path(error).string(), kShownPathBytes);
+    const std::string folder = std::filesystem::current_path(error).string();
+    if (error) {
+        return "the working folder, which cannot be found";
+    }
+    return shownText(folder, kShownPathBytes);
 }
 
 }  // namespace pc

@@ -18,7 +18,8 @@ struct FileCloser {
 using DataFile = std::unique_ptr<std::FILE, FileCloser>;
 
 // `name` opened for binary reading, or null with `reason` set to why not ("Is a directory",
-// "Not a regular file", or the system's own message).
+// "Not a regular file", or the system's own message). The checks are made on the file opened,
+// so that one swapped for a FIFO meanwhile cannot hold the program.
 DataFile openDataFile(const char* name, std::string& reason);
 
 // The whole of `name`, refused when it holds more than `maxBytes`; nothing, with `reason` set,

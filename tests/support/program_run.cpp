@@ -49,6 +49,16 @@ std::vector<std::string> programEnvironment(const std::map<std::string, std::str
     return environment;
 }
 
+// What exec takes: the entries, then a null.
+std::vector<char*> pointersTo(std::vector<std::string>& entries) {
+    std::vector<char*> pointers;
+    for (std::string& entry : entries) {
+        pointers.push_back(entry.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 }  // namespace
 
 StartedProgram::StartedProgram(const std::string& program,
@@ -66,11 +76,7 @@ StartedProgram::StartedProgram(const std::string& program,
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
 
     std::vector<std::string> environment = programEnvironment(settings);
-    std::vector<char*> environmentPointers;
-    for (std::string& entry : environment) {
-        environmentPointers.push_back(entry.data());
-    }
-    environmentPointers.push_back(nullptr);
+    std::vector<char*> environmentPointers = pointersTo(environment);
     std::string programArgument = path;
     char* const arguments[] = {programArgument.data(), nullptr};
     if (posix_spawn(&child_, path.c_str(), &actions, nullptr, arguments,
@@ -109,6 +115,41 @@ ProgramRun StartedProgram::finish(std::chrono::seconds patience) {
     }
     run.out = readText(outputs_.file("out"));
     run.err = readText(outputs_.file("err"));
+    return run;
+}
+
+ProgramRun runInRemovedFolder(const std::string& program,
+                              const std::map<std::string, std::string>& settings) {
+    const TempFolder outputs;
+    const std::filesystem::path gone = outputs.file("gone");
+    std::filesystem::create_directory(gone);
+    const std::string path = std::filesystem::absolute(binaryFolder() / program).string();
+    std::vector<std::string> environment = programEnvironment(settings);
+    std::vector<char*> environmentPointers = pointersTo(environment);
+    const std::string outPath = outputs.file("out").string();
+    const std::string errPath = outputs.file("err").string();
+    const pid_t child = fork();
+    if (child == 0) {
+        const int in = open("/dev/null", O_RDONLY);
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
+            dup2(err, 2) < 0 || chdir(gone.c_str()) != 0 || rmdir(gone.c_str()) != 0) {
+            _exit(126);
+        }
+        std::string programArgument = path;
+        char* const arguments[] = {programArgument.data(), nullptr};
+        execve(path.c_str(), arguments, environmentPointers.data());
+        _exit(127);
+    }
+    ProgramRun run;
+    int status = 0;
+    if (child > 0 && waitpid(child, &status, 0) == child) {
+        run.killedBy = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + run.killedBy;
+    }
+    run.out = readText(outPath);
+    run.err = readText(errPath);
     return run;
 }
 

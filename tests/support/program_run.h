@@ -42,6 +42,11 @@ class StartedProgram {
     pid_t child_ = -1;
 };
 
+// Runs `program` as runProgram does, but from a working folder that was removed after the
+// program was started in it (its own, made for the run).
+ProgramRun runInRemovedFolder(const std::string& program,
+                              const std::map<std::string, std::string>& settings);
+
 // Starts `program` as StartedProgram does and waits for its end.
 ProgramRun runProgram(const std::string& program,
                       const std::map<std::string, std::string>& settings,

@@ -110,6 +110,16 @@ TEST_P(BadDataFile, IsNamedInOneLineAndTheProgramRunsOn) {
     EXPECT_GE(test_support::frameCount(capture.path()), 60);
 }
 
+// A folder removed under the program has no name to show: the line says so instead.
+TEST(DataFolder, RemovedIsNamedAsSuchInTheLines) {
+    const test_support::ProgramRun run =
+        test_support::runInRemovedFolder("tessel4", {{"DEMO_QUIT_AFTER", "1"}});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err,
+              "cannot load 'mordune.xm' in the working folder, which cannot be found: No such "
+              "file or directory; the music stays silent\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, BadDataFile,
     testing::Values(

@@ -1,7 +1,9 @@
 // Capture under faults, through the real programs: a folder that cannot be written stops the
 // program before its first frame; a disk that fills up ends the capture with one line and keeps
 // what was complete; a program killed or told to go at any moment leaves only whole frames and
-// a valid audio.wav; a folder's frames of an earlier run do not pass for this run's.
+// a valid audio.wav; a folder's frames of an earlier run do not pass for this run's; a link
+// planted under one of the capture's names is never written through; a folder removed or
+// replaced under the capture, or taken by a second one, is told and never passes for success.
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -19,8 +21,10 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/captured_frames.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/wav_file.h"
@@ -60,6 +64,7 @@ TEST_P(UnwritableFolder, StopsTheProgramBeforeItsFirstFrameWithOneLine) {
     std::ofstream(temp.file("file")) << "not a folder";
     // A name of an earlier run's frame held by something that cannot be removed.
     fs::create_directories(temp.path() / "held" / "frame-000007.png" / "inside");
+    fs::create_symlink(temp.path() / "nowhere", temp.path() / "dangling");
     const fs::path folder = temp.path() / GetParam().folder;
     const test_support::ProgramRun run = test_support::runProgram(
         "tessel0", {{"DEMO_CAPTURE", folder.string()}, {"DEMO_KEYS", "esc"}});
@@ -79,6 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Unwritable{"UnderAFile", "file/frames", "Not a directory"},
                     Unwritable{"NameTooLong", std::string(300, 'n'), "File name too long"},
                     Unwritable{"InProc", "/proc/frames", "No such file or directory"},
+                    Unwritable{"ADanglingLink", "dangling", "it is a symbolic link to nothing"},
                     Unwritable{"AnEarlierFrameHeld", "held",
                                "'frame-000007.png' of an earlier run cannot be removed "
                                "(Directory not empty)"}),
@@ -196,6 +202,162 @@ TEST(EarlierRun, ItsFramesAreClearedAndOtherFilesKept) {
     EXPECT_LT(test_support::frameCount(folder.path()), 500);
     EXPECT_FALSE(hasPartialFrames(folder.path()));
     EXPECT_TRUE(fs::exists(folder.file("notes.txt")));
+}
+
+// ---- Links planted in the folder, the folder changed under the capture -----------------------
+
+// Waits for the capture to have written `frame`.
+void waitForFrame(const fs::path& folder, int frame) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(framePath(folder, frame)) && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
+struct Planted {
+    const char* name;
+    const char* entry;  // a link to a file outside the folder, under this name
+    int atFrame;        // planted once this frame is there; -1 before the run
+    int status;
+    const char* said;  // a part of the one line, or "" for none
+};
+
+void PrintTo(const Planted& planted, std::ostream* out) {
+    *out << planted.name;
+}
+
+class PlantedLink : public testing::TestWithParam<Planted> {};
+
+TEST_P(PlantedLink, IsNeverWrittenThrough) {
+    const Planted& planted = GetParam();
+    const TempFolder temp;
+    const fs::path folder = temp.path() / "frames";
+    fs::create_directory(folder);
+    temp.write("target", {'k', 'e', 'p', 't'});
+    if (planted.atFrame < 0) {
+        fs::create_symlink(temp.file("target"), folder / planted.entry);
+    }
+    StartedProgram program("tessel4",
+                           {{"DEMO_CAPTURE", folder.string()}, {"DEMO_QUIT_AFTER", "20"}});
+    if (planted.atFrame >= 0) {
+        waitForFrame(folder, planted.atFrame);
+        fs::create_symlink(temp.file("target"), folder / planted.entry);
+    }
+    const test_support::ProgramRun run = program.finish();
+    EXPECT_EQ(run.status, planted.status) << run.err;
+    if (*planted.said == '\0') {
+        EXPECT_EQ(run.err, "");
+    } else {
+        EXPECT_THAT(run.err, testing::HasSubstr(planted.said));
+    }
+    EXPECT_EQ(test_support::readFileBytes(temp.file("target")),
+              (std::vector<std::uint8_t>{'k', 'e', 'p', 't'}));
+    EXPECT_TRUE(test_support::framesAreComplete(folder));
+    EXPECT_TRUE(test_support::isCapturedWave(folder / "audio.wav", true));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, PlantedLink,
+    testing::Values(
+        // Left before the run: cleared with the earlier run's frames, or replaced by the frame.
+        Planted{"AudioPartBefore", ".audio.wav.part", -1, 0, ""},
+        Planted{"AudioBefore", "audio.wav", -1, 0, ""},
+        Planted{"FramePartBefore", ".frame-000003.png.part", -1, 0, ""},
+        Planted{"FrameBefore", "frame-000003.png", -1, 0, ""},
+        // Planted while the capture runs: a temporary name taken stops the capture.
+        Planted{"FramePartDuring", ".frame-001000.png.part", 20, 1,
+                "frames/.frame-001000.png.part': File exists; the capture stops here\n"},
+        Planted{"FrameDuring", "frame-001000.png", 20, 0, ""}),
+    [](const testing::TestParamInfo<Planted>& info) { return std::string(info.param.name); });
+
+enum class Change { removed, movedAway, replaced, audioRemoved };
+
+// The program may add a frame between the removal of the folder's files and of the folder.
+void removeWhileWritten(const fs::path& folder) {
+    std::error_code error;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        fs::remove_all(folder, error);
+        if (!error) {
+            return;
+        }
+    }
+    FAIL() << error.message();
+}
+
+struct Changed {
+    const char* name;
+    Change change;
+};
+
+void PrintTo(const Changed& changed, std::ostream* out) {
+    *out << changed.name;
+}
+
+class ChangedFolder : public testing::TestWithParam<Changed> {};
+
+TEST_P(ChangedFolder, FailsTheCaptureWithOneLine) {
+    const TempFolder temp;
+    const fs::path folder = temp.path() / "frames";
+    StartedProgram program("tessel4",
+                           {{"DEMO_CAPTURE", folder.string()}, {"DEMO_QUIT_AFTER", "3"}});
+    waitForFrame(folder, 20);
+    switch (GetParam().change) {
+        case Change::removed:
+            removeWhileWritten(folder);
+            break;
+        case Change::movedAway:
+            fs::rename(folder, temp.path() / "elsewhere");
+            break;
+        case Change::replaced:
+            removeWhileWritten(folder);
+            fs::create_directory(folder);
+            break;
+        case Change::audioRemoved:
+            fs::remove(folder / "audio.wav");
+            break;
+    }
+    const test_support::ProgramRun run = program.finish();
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "DEMO_CAPTURE: '" + folder.string() +
+                           "' or what it held was removed or replaced during the capture; the "
+                           "capture stops here\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ChangedFolder,
+                         testing::Values(Changed{"Removed", Change::removed},
+                                         Changed{"MovedAway", Change::movedAway},
+                                         Changed{"Replaced", Change::replaced},
+                                         Changed{"AudioRemoved", Change::audioRemoved}),
+                         [](const testing::TestParamInfo<Changed>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(SecondCapture, IntoAFolderInUseIsRefusedAndTheFirstGoesOn) {
+    const TempFolder folder;
+    StartedProgram first("tessel4",
+                         {{"DEMO_CAPTURE", folder.path().string()}, {"DEMO_QUIT_AFTER", "3"}});
+    waitForFrame(folder.path(), 5);
+    const test_support::ProgramRun second = test_support::runProgram(
+        "tessel0", {{"DEMO_CAPTURE", folder.path().string()}, {"DEMO_KEYS", "esc"}});
+    EXPECT_EQ(second.status, 2);
+    EXPECT_EQ(second.err, "DEMO_CAPTURE: cannot write into '" + folder.path().string() +
+                              "': another capture is writing into it\n");
+    const test_support::ProgramRun run = first.finish();
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(test_support::framesAreComplete(folder.path()));
+    EXPECT_GE(test_support::frameCount(folder.path()), 3 * 70);
+    EXPECT_TRUE(test_support::isCapturedWave(folder.file("audio.wav"), true));
+}
+
+// Started in a folder that was then removed, a relative name leads nowhere that can be told.
+TEST(RelativeCapture, FromAWorkingFolderThatIsGoneIsRefused) {
+    const test_support::ProgramRun run = test_support::runInRemovedFolder(
+        "tessel0", {{"DEMO_CAPTURE", "frames"}, {"DEMO_KEYS", "esc"}});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err,
+              "DEMO_CAPTURE: cannot write into 'frames': the working folder it is relative to "
+              "cannot be found (No such file or directory)\n");
+    EXPECT_FALSE(fs::exists("/frames"));
 }
 
 // ---- Signals at any moment -------------------------------------------------------------------

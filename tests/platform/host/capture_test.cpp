@@ -2,11 +2,14 @@
 // mode's own size, and an audio.wav whose header any reader accepts and whose samples are ours.
 #include "platform/host/capture.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -86,7 +89,8 @@ TEST(WritePng, ReadsBackAsTheSameRgbPicture) {
          {std::pair{320, 200}, std::pair{640, 480}, std::pair{1, 1}}) {
         const Picture picture = testPicture(width, height);
         const auto path = folder.path() / "picture.png";
-        ASSERT_TRUE(writePng(path.string(), picture));
+        std::filesystem::remove(path);
+        ASSERT_TRUE(writePng(AT_FDCWD, path.string(), picture));
         unsigned format = 0;
         const std::optional<Picture> back = readPng(path, &format);
         ASSERT_TRUE(back.has_value());
@@ -99,8 +103,29 @@ TEST(WritePng, ReadsBackAsTheSameRgbPicture) {
 
 TEST(WritePng, FailsWithoutAPictureOrAPlaceToWrite) {
     const TempFolder folder;
-    EXPECT_FALSE(writePng((folder.path() / "text.png").string(), Picture()));
-    EXPECT_FALSE(writePng((folder.path() / "no" / "such.png").string(), testPicture(4, 4)));
+    EXPECT_FALSE(writePng(AT_FDCWD, (folder.path() / "text.png").string(), Picture()));
+    EXPECT_FALSE(
+        writePng(AT_FDCWD, (folder.path() / "no" / "such.png").string(), testPicture(4, 4)));
+}
+
+// A name already taken, by a file or by a link (one that leads nowhere too), is refused, and
+// what was there, and what a link leads to, stay as they were.
+TEST(WritePng, NeverWritesOverAnEntryOrThroughALink) {
+    const TempFolder folder;
+    folder.write("target", {'k', 'e', 'p', 't'});
+    folder.write("file.png", {'m', 'i', 'n', 'e'});
+    std::filesystem::create_symlink(folder.file("target"), folder.file("link.png"));
+    std::filesystem::create_symlink(folder.file("nothing"), folder.file("dangling.png"));
+    for (const char* name : {"file.png", "link.png", "dangling.png"}) {
+        errno = 0;
+        EXPECT_FALSE(writePng(AT_FDCWD, folder.file(name).string(), testPicture(4, 4))) << name;
+        EXPECT_EQ(errno, EEXIST) << name;
+    }
+    EXPECT_EQ(test_support::readFileBytes(folder.file("target")),
+              (std::vector<std::uint8_t>{'k', 'e', 'p', 't'}));
+    EXPECT_EQ(test_support::readFileBytes(folder.file("file.png")),
+              (std::vector<std::uint8_t>{'m', 'i', 'n', 'e'}));
+    EXPECT_FALSE(std::filesystem::exists(folder.file("nothing")));
 }
 
 TEST(Capture, FramesAreNumberedFromZeroAtTheModesOwnSize) {

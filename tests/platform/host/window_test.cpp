@@ -410,12 +410,14 @@ struct Screenshot {
 
 TEST_F(WindowTest, F12SavesTheDecodedScreenWithoutOverwriting) {
     const test_support::TempFolder folder;
-    const Screenshot shots[] = {{cellPattern(320, 200), 960, 720, "screenshot-0001.png"},
-                                {cellPattern(640, 480), 640, 480, "screenshot-0002.png"}};
+    const Screenshot shots[] = {{cellPattern(320, 200), 960, 720, "screenshot-0002.png"},
+                                {cellPattern(640, 480), 640, 480, "screenshot-0003.png"}};
     {
         // Screenshots land in the current folder: the test's own, for as long as it lasts.
         const test_support::CurrentFolder inFolder(folder.path());
         std::fclose(std::fopen("screenshot-0000.png", "w"));  // someone else's, kept
+        // A link that leads nowhere is a name taken too, and nothing is written through it.
+        std::filesystem::create_symlink("elsewhere.png", "screenshot-0001.png");
         const std::unique_ptr<Host> host = makeHost(windowSettings());
         for (const Screenshot& shot : shots) {
             const Frame frame = presenting(*host, shot.picture);
@@ -425,12 +427,37 @@ TEST_F(WindowTest, F12SavesTheDecodedScreenWithoutOverwriting) {
         }
     }
     EXPECT_EQ(std::filesystem::file_size(folder.path() / "screenshot-0000.png"), 0u);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "elsewhere.png"));
     for (const Screenshot& shot : shots) {
         const std::optional<Picture> saved = test_support::readPng(folder.path() / shot.file);
         ASSERT_TRUE(saved.has_value()) << shot.file;
         EXPECT_EQ(saved->pixels, shot.picture.pixels) << "the mode's own pixels, not the window's";
     }
     EXPECT_TRUE(input_.keys.empty()) << "F12 is the host's";
+}
+
+TEST_F(WindowTest, F12WhereNoScreenshotCanBeSavedSaysSoInOneLine) {
+    const test_support::TempFolder folder;
+    const std::filesystem::path gone = folder.path() / "gone";
+    std::filesystem::create_directory(gone);
+    const test_support::CurrentFolder inFolder(gone);
+    std::filesystem::remove(gone);
+    const std::unique_ptr<Host> host = makeHost(windowSettings());
+    const Frame frame = presenting(*host, cellPattern(320, 200));
+    ASSERT_EQ(shownAt(frame, 960, 720).width, 960);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(display_->xdotool("mousemove 640 512 key F12"));
+    std::string said;
+    framesUntil(frame, [&] {
+        said += testing::internal::GetCapturedStderr();
+        testing::internal::CaptureStderr();
+        return !said.empty();
+    });
+    said += testing::internal::GetCapturedStderr();
+    // What came before it is the shell's that runs xdotool in the same folder.
+    EXPECT_THAT(said, testing::EndsWith("\nF12: cannot save 'screenshot-0000.png' in the working "
+                                        "folder, which cannot be found: No such file or "
+                                        "directory\n"));
 }
 
 }  // namespace
