@@ -12,12 +12,10 @@ A measurement, not a test: the offsets depend on the machine's load.
 import struct
 import sys
 import tempfile
-import threading
 from pathlib import Path
 
 sys.dont_write_bytecode = True  # no __pycache__ of the modules below beside the sources
 import browser_test  # noqa: E402
-import serve  # noqa: E402
 
 # The sound set-up answered with the default device and rate, menu choice 1; it quits in the
 # full grey picture.
@@ -122,8 +120,8 @@ CUES = [((0, 7), "first word"), ((0, 9), "second word"), ((0, 10), "third word")
         ((0, 13), "banner"), ((1, 0), "tunnel"), ((1, 20), "grey picture")]
 
 
-def measure(browser, port, rows, profile):
-    report = browser_test.run_page(browser, port, kQuery, profile)
+def measure(site, rows, profile):
+    report = site.visit(kQuery, profile, headers=True)
     if report is None:
         sys.exit("av_offsets: no report from the page")
     run = report["runs"][0]
@@ -141,16 +139,12 @@ def main():
     page_dir, data_dir = (Path(arg).resolve() for arg in sys.argv[1:3])
     runs = int(sys.argv[3]) if len(sys.argv) > 3 else 1
     rows = row_times(data_dir / "mordune.xm", [cue for cue, _ in CUES])
-    browser = browser_test.chromium()
-    serve.PageHandler.quiet = True
-    server = serve.make_server(page_dir, 0)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
+    site = browser_test.Site(page_dir)
     results = []
     with tempfile.TemporaryDirectory(ignore_cleanup_errors=True) as temp:
         for run in range(runs):
-            results.append(measure(browser, server.server_address[1], rows,
-                                   Path(temp) / f"profile-{run}"))
-    server.shutdown()
+            results.append(measure(site, rows, Path(temp) / f"profile-{run}"))
+    site.close()
     print(f"{'cue':<14}{'row':>10}{'row at':>9}  offsets in ms (picture after row), per run")
     for index, (cue, name) in enumerate(CUES):
         offsets = "  ".join(f"{1000 * offsets[index]:+6.1f}" for offsets, _ in results)

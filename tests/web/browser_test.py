@@ -18,6 +18,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "web"))
@@ -37,9 +38,10 @@ CASES = [
      {"program": "tessel0", "keys": "esc@30"}),
     ("tessel4 frames", "program=tessel4&clock=virtual&press=Escape@2",
      {"program": "tessel4", "keys": ""}),
-    # On the real clock the sound set-up comes first: the default device and rate (Enter, Enter).
-    ("varnok sound, isolation headers", "program=varnok&press=Enter@1,Enter@1.5,1@2&quit-after=8",
-     None),
+    # On the real clock the sound set-up comes first: the default device and rate (Enter, Enter),
+    # here from the keypad as the menu's choice.
+    ("varnok sound, isolation headers",
+     "program=varnok&press=NumpadEnter@1,Enter@1.5,Numpad1@2&quit-after=8", None),
     ("tessel4 sound", "program=tessel4&press=Enter@1,Enter@1.5,Escape@6", None),
 ]
 ISOLATION_HEADERS = {"varnok sound, isolation headers"}
@@ -73,9 +75,9 @@ class Site:
         self.results.append(json.loads(body))
         self.done.set()
 
-    def visit(self, query, profile, headers=False, window=(1366, 768), click=True):
-        """Opens the page at `query` (clicking its start overlay); returns its report, or None
-        after the time-out."""
+    def visit(self, query, profile, headers=False, window=(1366, 768), click=True, stop_at=None):
+        """Opens the page at `query` (clicking its start overlay, and its stop button `stop_at`
+        seconds after the first picture); returns its report, or None after the time-out."""
         self.results.clear()
         self.done.clear()
         port = self.servers[headers].server_address[1]
@@ -84,6 +86,11 @@ class Site:
             page = chromium.open(f"http://127.0.0.1:{port}/?{test}{query}")
             if click:
                 chromium.click(page, "#start")
+            if stop_at is not None:
+                chromium.wait_for(page, "!document.getElementById('canvas').hidden",
+                                  kTimeoutSeconds)
+                time.sleep(stop_at)
+                chromium.click(page, "#stop")
             self.done.wait(kTimeoutSeconds)
         return self.results[0] if self.results else None
 
@@ -152,8 +159,12 @@ def check(name, report, native, work):
             shown[-1].write_bytes(base64.b64decode(url.split(",", 1)[1]))
         failures += compare_first_frames(name, shown, expected)
     else:
-        if run["audioPlayed"] <= 0:
-            failures.append(f"{name}: the worklet played no frames")
+        if run["audioPlayed"] <= 0 or run["frames"] <= 0:
+            failures.append(f"{name}: the worklet played {run['audioPlayed']} frames, the "
+                            f"canvas showed {run['frames']}")
+        # The set-up's defaults, taken by its keys (a wrong key would pick another rate).
+        if run["audioRate"] != 48000:
+            failures.append(f"{name}: mixed at {run['audioRate']} Hz")
         if run["underruns"] != 0:
             failures.append(f"{name}: {run['underruns']} underruns")
         # The browser's one output, listed once, where the program shows the sound set-up.
@@ -214,6 +225,16 @@ def check_refused_setting(report):
     return failures
 
 
+def check_show_stopped(report):
+    """Stop in the show ends the show, as Ctrl+C does natively, not only its program."""
+    if report is None:
+        return ["show stopped: no report from the page"]
+    names = [run["name"] for run in report["runs"]]
+    if names != ["varnok"] or report["message"] != "stopped":
+        return [f"show stopped: ran {names}, message {report['message']!r}"]
+    return []
+
+
 def main():
     page_dir, native_bin, data_dir = (str(Path(arg).resolve()) for arg in sys.argv[1:4])
     site = Site(page_dir)
@@ -228,6 +249,8 @@ def main():
             failures += check(name, report, native_run, work)
         failures += check_refused_setting(site.visit("program=tessel0&card=bogus",
                                                      next(profiles)))
+        failures += check_show_stopped(site.visit("program=show&clock=virtual&keys=1",
+                                                  next(profiles), stop_at=1))
         for query in HOSTILE:
             failures += check_hostile(query, site.visit(query, next(profiles), click=False))
         for window in WINDOWS:

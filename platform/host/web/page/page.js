@@ -337,17 +337,22 @@ function sinceClick(time) {
 }
 
 // ?press=KEY@SECONDS,... (tests): keys pressed on the page that many seconds after a program
-// starts, through the same handlers as a person's; KEY is a character or a key name (Escape).
+// starts, through the same handlers as a person's; KEY is a character or a key's code (Escape,
+// Numpad1, NumpadEnter).
 function schedulePresses() {
   if (!params.has('press')) return;
   for (const item of params.get('press').split(',')) {
     const [key, seconds] = item.split('@');
     let code = key;
+    let typed = key;
     if (/^[0-9]$/.test(key)) code = 'Digit' + key;
     else if (/^[a-z]$/i.test(key)) code = 'Key' + key.toUpperCase();
+    else if (/^Numpad[0-9]$/.test(key)) typed = key.slice(-1);
+    else if (key === 'NumpadEnter') typed = 'Enter';
     setTimeout(() => {
-      document.dispatchEvent(new KeyboardEvent('keydown', { code, key }));
-      setTimeout(() => document.dispatchEvent(new KeyboardEvent('keyup', { code, key })), 50);
+      document.dispatchEvent(new KeyboardEvent('keydown', { code, key: typed }));
+      setTimeout(() => document.dispatchEvent(new KeyboardEvent('keyup', { code, key: typed })),
+                 50);
     }, 1000 * Number(seconds || 0));
   }
 }
