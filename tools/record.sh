@@ -13,7 +13,7 @@ set -uo pipefail
 
 bin=$(realpath -- "$1")
 data=$(realpath -- "$2")
-dir=$3
+dir=$(realpath -m -- "$3")
 shift 3
 programs=("$@")
 
@@ -56,13 +56,17 @@ capture_fps=${DEMO_FPS:-70}
 
 encode=0
 command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null && encode=1
+# Matroska keeps times in milliseconds, MP4 in the rate's own units: an H.264 stream goes in MP4
+# from the start, so that its frames stay exactly 1/fps apart.
 if [ "$lossless" = 1 ]; then
     extension=mkv
+    format=matroska
     # FFV1 keeps the frames' own RGB; FLAC the samples.
     video_codec=(-c:v ffv1 -level 3 -g 1 -slices 16 -slicecrc 1)
     audio_codec=(-c:a flac)
 else
     extension=mp4
+    format=mp4
     # What video sites ask for: H.264 High, closed groups of half a second with two B-frames,
     # 4:2:0 in BT.709, the index first. The chroma of each 2x2 block is its average, so a block of
     # one colour keeps it exactly.
@@ -171,7 +175,7 @@ record_one() {
     if [ "$encode" = 1 ]; then
         mkfifo "$work/frames" || return 1
         "${ffmpeg_quiet[@]}" -f rawvideo -pix_fmt bgr0 -s "$size" -r "$fps" -i "$work/frames" \
-            "${video_codec[@]}" -an -progress "$work/progress" -f matroska "$work/video.mkv" \
+            "${video_codec[@]}" -an -progress "$work/progress" -f "$format" "$work/video.$extension" \
             </dev/null &
         encoder_pid=$!
         (cd "$data" && exec env "${settings[@]}" DEMO_CAPTURE="$work" DEMO_VIDEO_FD=3 \
@@ -224,9 +228,8 @@ record_one() {
         return 1
     fi
     # The sound joins the video, which is copied as it is.
-    if ! "${ffmpeg_quiet[@]}" -i "$work/video.mkv" -i "$work/audio.wav" -map 0:v -map 1:a \
-        -c:v copy "${audio_codec[@]}" -f "$([ "$extension" = mkv ] && echo matroska || echo mp4)" \
-        "$work/$program.$extension" </dev/null ||
+    if ! "${ffmpeg_quiet[@]}" -i "$work/video.$extension" -i "$work/audio.wav" -map 0:v -map 1:a \
+        -c:v copy "${audio_codec[@]}" -f "$format" "$work/$program.$extension" </dev/null ||
         ! check "$program" "$work/$program.$extension" "$work"; then
         echo "demo: ffmpeg could not finish $program.$extension; its video and sound stay in $work" >&2
         return 1
