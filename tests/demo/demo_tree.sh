@@ -25,3 +25,10 @@ demo_tree() {
     chmod +x "$tree/stubs/"*
     PATH="$tree/stubs:$PATH"
 }
+
+# fail MESSAGE: one failed check, counted in $failures.
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}

@@ -8,11 +8,6 @@ set -u
 command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null || exit 77
 source "$(dirname "$0")/demo_tree.sh"
 demo_tree "$1" "$2" "$3"
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
 
 # capture NAME PROGRAM KEYS QUIT: the PNG capture the recordings are checked against.
 capture() {

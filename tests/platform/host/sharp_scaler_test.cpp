@@ -11,17 +11,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "tests/support/noise_picture.h"
+
 namespace pc {
 namespace {
 
 Picture noise(int width, int height) {
-    Picture picture{width, height, {}};
-    std::uint32_t state = 12345;
-    for (int i = 0; i < width * height; ++i) {
-        state = state * 1103515245u + 12345u;
-        picture.pixels.push_back((state >> 8) & 0xFFFFFF);
-    }
-    return picture;
+    return test_support::noisePicture(width, height, 12345);
 }
 
 int channel(std::uint32_t pixel, int shift) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/noise_picture.h"
 #include "tests/support/temp_folder.h"
 
 namespace pc {
@@ -61,16 +62,6 @@ class StreamFile {
 Picture solid(int width, int height, std::uint32_t colour) {
     return {width, height,
             std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height, colour)};
-}
-
-Picture noise(int width, int height) {
-    Picture picture{width, height, {}};
-    std::uint32_t state = 99;
-    for (int i = 0; i < width * height; ++i) {
-        state = state * 1103515245u + 12345u;
-        picture.pixels.push_back((state >> 8) & 0xFFFFFF);
-    }
-    return picture;
 }
 
 // Video frame j shows the capture frame whose slot contains j / videoRate s; the video has as
@@ -125,7 +116,7 @@ TEST(VideoStream, PictureIsCentredAtFourByThreeWithBlackBars) {
 
         StreamFile file(c.width, c.height);
         VideoStream stream(file.settings(70, 0));
-        const Picture picture = noise(c.sourceWidth, c.sourceHeight);
+        const Picture picture = test_support::noisePicture(c.sourceWidth, c.sourceHeight, 99);
         stream.writeFrame(picture);
         const auto frames = file.frames();
         ASSERT_EQ(frames.size(), 1u);
