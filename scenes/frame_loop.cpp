@@ -33,16 +33,24 @@ std::int32_t truncateToInt32(double seconds) {
     return static_cast<std::int32_t>(whole);
 }
 
+bool designedDisplay(const display::DisplayMode& display) {
+    return display.width == kDisplayWidth && display.height == kDisplayHeight;
+}
+
 }  // namespace
 
 void startUp(const SceneProgram& program, ProgramState& state) {
     state.clock.startClock();
-    display::setDisplayMode(state.display, kDisplayWidth, kDisplayHeight);
+    // A resolution the card cannot set falls back to the designed one.
+    const pc::Resolution wanted = pc::Machine::current().settings().resolution;
+    if (wanted.designed() || !display::setDisplayMode(state.display, wanted.width, wanted.height)) {
+        display::setDisplayMode(state.display, kDisplayWidth, kDisplayHeight);
+    }
     raytracer::buildInvSqrtTable();
     raytracer::initEngineSettings();
     const auto pixels = static_cast<std::size_t>(state.display.width) * state.display.height;
     state.frameBuffer.assign(pixels * 4, 0);
-    state.gridBuffer.assign(pixels * 16, 0);
+    state.gridBuffer.assign(pixels * (designedDisplay(state.display) ? 16 : 4), 0);
     program.buildScene(state);
     state.rowThreads = std::make_unique<raytracer::RowThreads>(
         pc::Machine::current().settings().threadCount, kPixelsPerThread);
@@ -126,8 +134,10 @@ void shutDown(const SceneProgram& program, ProgramState& state) {
 int runSceneProgram(const SceneProgram& program, int gridColumns) {
     auto state = std::make_unique<ProgramState>();
     startUp(program, *state);
+    // Above the design every pixel is traced.
+    const int columns = designedDisplay(state->display) ? gridColumns : state->display.width;
     do {
-        setRenderGrid(*state, gridColumns);
+        setRenderGrid(*state, columns);
         updateFrame(*state);
     } while (advance(program, *state));
     shutDown(program, *state);

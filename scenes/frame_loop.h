@@ -36,7 +36,8 @@ struct SceneProgram {
     void (*stopMusic)() = nullptr;
 };
 
-// Start-up, in order: clock, display mode, the tracer's table and settings, both buffers, the
+// Start-up, in order: clock, display mode (the PC's DEMO_RESOLUTION, or 320 x 200 where the card
+// has no such mode), the tracer's table and settings, both buffers, the
 // scene, the row threads the PC's settings ask for (DEMO_THREADS), the music; the camera then
 // starts at (0, 0, -2) looking at the origin.
 void startUp(const SceneProgram& program, ProgramState& state);
@@ -62,7 +63,8 @@ bool advance(const SceneProgram& program, ProgramState& state);
 // Display closed, then the music stopped.
 void shutDown(const SceneProgram& program, ProgramState& state);
 
-// The whole program; returns its exit status, 0.
+// The whole program; returns its exit status, 0. On a display above 320 x 200 the grid is the
+// display, whatever gridColumns says.
 int runSceneProgram(const SceneProgram& program, int gridColumns);
 // The same on the grid the PC's settings give (DEMO_GRID).
 int runSceneProgram(const SceneProgram& program);

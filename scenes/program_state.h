@@ -25,8 +25,8 @@ struct ProgramState {
     display::DisplayMode display;
     // Display width x height 32-bit pixels: the picture of every mode but the 32-bit ones.
     std::vector<std::uint8_t> frameBuffer;
-    // Display width x height x 16 bytes: the World's image whenever its grid differs from the
-    // display, in rows of the grid's width.
+    // The World's image whenever its grid differs from the display, in rows of the grid's width:
+    // display width x height x 16 bytes at 320 x 200, x 4 above, where grids are no larger.
     std::vector<std::uint8_t> gridBuffer;
     std::unique_ptr<raytracer::World> world;
     std::unique_ptr<raytracer::RowThreads> rowThreads;  // DEMO_THREADS of them

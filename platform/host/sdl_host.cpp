@@ -15,8 +15,8 @@
 // cost most of a frame; there the window goes without a renderer, and SharpScaler works out the
 // place's pixels in one pass, straight into the window's own surface (shared memory on X11).
 // The display aspect is the monitor's, not the mode's: 320x200 and 640x400 filled a 4:3 screen,
-// their pixels 1.2 times taller than wide (the ray tracer's aspect factor counts on it); other
-// modes have square pixels.
+// their pixels 1.2 times taller than wide (the ray tracer's aspect factor counts on it), and so
+// do the ray tracers' larger 16:10 modes; other modes have square pixels.
 //
 // Keys: SDL reports a key press (scancode) and, separately but right after it, the text it
 // typed. Both become one InputSink::keyEvent: the XT set 1 make code of the key and the console
@@ -95,7 +95,7 @@ bool drawsOnTheProcessor(SDL_Renderer* renderer) {
 }
 
 Size displaySize(int width, int height) {
-    if ((width == 320 && height == 200) || (width == 640 && height == 400)) {
+    if (width * 5 == height * 8) {
         return {width, width * 3 / 4};
     }
     return {width, height};

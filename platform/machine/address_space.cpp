@@ -59,7 +59,7 @@ std::uint8_t* AddressSpace::pointer(std::uint32_t address, std::size_t length) {
 
 bool AddressSpace::mapPhysical(std::uint32_t physical, std::uint32_t size, std::uint32_t& linear) {
     if (size == 0 ||
-        !within(physical, size, VideoCard::kLinearFrameBufferAddress, VideoCard::kMemoryBytes)) {
+        !within(physical, size, VideoCard::kLinearFrameBufferAddress, card_.memoryBytes())) {
         return false;
     }
     linear = physical;

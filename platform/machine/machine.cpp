@@ -90,7 +90,7 @@ struct Machine::Parts : InputSink {
           keySources(std::move(connections.keys)),
           scriptedKeys(settings.keys),
           clock(settings.clock, settings.framesPerSecond, settings.counterHz),
-          card(settings.card),
+          card(settings.card, !settings.resolution.designed()),
           memory(card),
           bios(card, memory) {
         if (frameSink != nullptr) {

@@ -232,6 +232,9 @@ std::optional<Settings> settingsFromEnvironment(std::string& error) {
     static constexpr Choice<AudioKind> kAudio[] = {{"auto", AudioKind::automatic},
                                                    {"none", AudioKind::none}};
     static constexpr Choice<bool> kSwitch[] = {{"1", true}, {"0", false}};
+    static constexpr Choice<Resolution> kResolutions[] = {
+        {"320x200", {320, 200}},   {"640x400", {640, 400}},     {"960x600", {960, 600}},
+        {"1280x800", {1280, 800}}, {"1600x1000", {1600, 1000}}, {"1920x1200", {1920, 1200}}};
 
     Settings settings;
     settings.threadCount = availableCores();
@@ -254,10 +257,17 @@ std::optional<Settings> settingsFromEnvironment(std::string& error) {
                     settings.windowScale, error) &&
         readInteger("DEMO_GRID", 1, kMaxGridColumns, "a whole number of columns from 1 to 320",
                     settings.gridColumns, error) &&
+        readChoice("DEMO_RESOLUTION", kResolutions, settings.resolution, error) &&
         readInteger("DEMO_THREADS", 1, kMaxThreads, "a whole number of threads from 1 to 256",
                     settings.threadCount, error) &&
         readVideoStream(settings, error);
     if (!good) {
+        return std::nullopt;
+    }
+    // Above the design every pixel is traced: the grid is the screen.
+    if (!settings.resolution.designed() && !variable("DEMO_GRID").empty()) {
+        error = rejection("DEMO_GRID", "bad", variable("DEMO_GRID"),
+                          "unset when DEMO_RESOLUTION is above 320x200, which traces every pixel");
         return std::nullopt;
     }
     // Virtual time moves by 1/fps per frame; with no rate it would never move.

@@ -15,6 +15,15 @@ enum class DisplayKind { window, headless };
 enum class ClockKind { real, virtual_ };
 enum class AudioKind { automatic, none };
 
+// The scene programs' screen size. 320x200 is the design; the larger ones are the card's extra
+// 32-bit modes, every pixel traced.
+struct Resolution {
+    int width = 320;
+    int height = 200;
+    bool operator==(const Resolution&) const = default;
+    bool designed() const { return *this == Resolution{}; }
+};
+
 // One scripted key: a character, or 27 (esc), 13 (enter), 32 (space), at a platform-clock time.
 struct ScriptedKey {
     std::uint8_t character = 0;
@@ -33,6 +42,8 @@ struct Settings {
     bool fullscreen = false;
     int windowScale = 0;  // 0: fit the desktop
     int gridColumns = 80;
+    // Anything but the design also gives the card its high-resolution modes.
+    Resolution resolution;
     // The scene programs' rows on this many threads; 1 renders on the program's thread alone.
     // From the environment, unset, it is availableCores().
     int threadCount = 1;
@@ -49,10 +60,9 @@ struct Settings {
 };
 
 // Reads DEMO_DISPLAY, DEMO_CLOCK, DEMO_FPS, DEMO_CAPTURE, DEMO_KEYS, DEMO_QUIT_AFTER, DEMO_CARD,
-// DEMO_AUDIO, DEMO_FULLSCREEN, DEMO_SCALE, DEMO_GRID, DEMO_THREADS, DEMO_VIDEO_FD,
-// DEMO_VIDEO_SIZE and DEMO_VIDEO_FPS with their documented
-// defaults. On a bad value it returns nothing and sets `error` to one line naming the variable and
-// the accepted values.
+// DEMO_AUDIO, DEMO_FULLSCREEN, DEMO_SCALE, DEMO_GRID, DEMO_RESOLUTION, DEMO_THREADS, DEMO_VIDEO_FD,
+// DEMO_VIDEO_SIZE and DEMO_VIDEO_FPS with their documented defaults. On a bad value it returns
+// nothing and sets `error` to one line naming the variable and the accepted values.
 std::optional<Settings> settingsFromEnvironment(std::string& error);
 
 // The processors this process may run on (its affinity, where the system tells), at least 1.

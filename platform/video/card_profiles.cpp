@@ -1,5 +1,7 @@
 #include "platform/video/card_profiles.h"
 
+#include <span>
+
 namespace pc {
 
 namespace {
@@ -34,6 +36,12 @@ constexpr ModeEntry kFullModeList[] = {
     {0x124, 640, 400, 24}, {0x125, 640, 400, 32}, {0x101, 640, 480, 8},  {0x110, 640, 480, 15},
     {0x111, 640, 480, 16}, {0x112, 640, 480, 24}, {0x126, 640, 480, 32},
 };
+constexpr ModeEntry kHighResolutionModes[] = {
+    {0x127, 960, 600, 32},
+    {0x128, 1280, 800, 32},
+    {0x129, 1600, 1000, 32},
+    {0x12A, 1920, 1200, 32},
+};
 
 int deepestDepth(CardProfile profile) {
     switch (profile) {
@@ -61,16 +69,21 @@ bool profileHasVbe(CardProfile profile) {
     return profile != CardProfile::vga;
 }
 
-std::vector<GraphicsMode> profileModes(CardProfile profile) {
+std::vector<GraphicsMode> profileModes(CardProfile profile, bool highResolution) {
     const int maxDepth = deepestDepth(profile);
     const bool linear = profile != CardProfile::vbeNoLfb;
     std::vector<GraphicsMode> modes;
-    for (const ModeEntry& entry : kFullModeList) {
-        if (entry.bitsPerPixel > maxDepth) {
-            continue;
+    const auto offer = [&](std::span<const ModeEntry> entries) {
+        for (const ModeEntry& entry : entries) {
+            if (entry.bitsPerPixel <= maxDepth) {
+                modes.push_back({entry.number, entry.width, entry.height, entry.bitsPerPixel,
+                                 layoutFor(entry.bitsPerPixel), linear});
+            }
         }
-        modes.push_back({entry.number, entry.width, entry.height, entry.bitsPerPixel,
-                         layoutFor(entry.bitsPerPixel), linear});
+    };
+    offer(kFullModeList);
+    if (highResolution) {
+        offer(kHighResolutionModes);
     }
     return modes;
 }

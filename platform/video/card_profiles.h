@@ -36,7 +36,9 @@ struct GraphicsMode {
 GraphicsMode vgaMode13();
 
 // The card's VBE modes in the order of its mode list; empty for the vga and vbe-empty profiles.
-std::vector<GraphicsMode> profileModes(CardProfile profile);
+// highResolution appends, where the profile has 32-bit modes, the 16:10 ones above 640 x 400 the
+// ray tracers can be asked for: 960 x 600, 1280 x 800, 1600 x 1000 and 1920 x 1200.
+std::vector<GraphicsMode> profileModes(CardProfile profile, bool highResolution = false);
 // False only for the plain VGA card, which has no VBE BIOS at all.
 bool profileHasVbe(CardProfile profile);
 

@@ -70,11 +70,10 @@ Picture decodeScreen(const VideoCard& card) {
     for (int y = 0; y < mode.height; ++y) {
         // The display controller's address counter wraps at the end of video memory.
         const std::uint64_t address =
-            (start + static_cast<std::uint64_t>(y) * card.bytesPerScanLine()) %
-            VideoCard::kMemoryBytes;
+            (start + static_cast<std::uint64_t>(y) * card.bytesPerScanLine()) % card.memoryBytes();
         const std::uint8_t* row = card.memory() + address;
-        if (address + rowBytes > VideoCard::kMemoryBytes) {
-            const std::size_t before = VideoCard::kMemoryBytes - address;
+        if (address + rowBytes > card.memoryBytes()) {
+            const std::size_t before = card.memoryBytes() - address;
             std::memcpy(wrapped.data(), row, before);
             std::memcpy(wrapped.data() + before, card.memory(), rowBytes - before);
             row = wrapped.data();

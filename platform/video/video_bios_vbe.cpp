@@ -68,7 +68,7 @@ void VideoBios::controllerInformation(BiosRegisters& registers) {
     block.oemStringPtr = romPointer(rom.oemString);
     block.capabilities = 0;
     block.videoModePtr = romPointer(rom.modeList);
-    block.totalMemory = VideoCard::kMemoryBytes / VideoCard::kBankBytes;
+    block.totalMemory = card_.memoryBytes() / VideoCard::kBankBytes;
     if (vbe2) {
         block.oemSoftwareRev = 0x0100;
         block.oemVendorNamePtr = romPointer(rom.vendorName);
@@ -90,7 +90,7 @@ void VideoBios::modeInformation(BiosRegisters& registers) {
     const std::uint32_t bytesPerLine =
         static_cast<std::uint32_t>(mode->width * mode->bytesPerPixel());
     const std::uint32_t pageBytes = bytesPerLine * static_cast<std::uint32_t>(mode->height);
-    const std::uint32_t pages = VideoCard::kMemoryBytes / pageBytes;
+    const std::uint32_t pages = card_.memoryBytes() / pageBytes;
     const ColourLayout& layout = mode->layout;
     ModeInfoBlock block{};
     block.modeAttributes = 0x1B | (mode->hasLinearFrameBuffer ? 0x80 : 0x00);
@@ -192,7 +192,7 @@ void VideoBios::scanLineLength(BiosRegisters& registers) {
             break;
         case 0x03: {
             const std::uint32_t fitting =
-                VideoCard::kMemoryBytes / static_cast<std::uint32_t>(card_.mode().height);
+                card_.memoryBytes() / static_cast<std::uint32_t>(card_.mode().height);
             bytes =
                 std::min(VideoCard::kMaxBytesPerScanLine, fitting) / bytesPerPixel * bytesPerPixel;
             break;
@@ -203,7 +203,7 @@ void VideoBios::scanLineLength(BiosRegisters& registers) {
     }
     registers.setBx(static_cast<std::uint16_t>(bytes));
     registers.setCx(static_cast<std::uint16_t>(bytes / bytesPerPixel));
-    registers.setDx(static_cast<std::uint16_t>(std::min(VideoCard::kMemoryBytes / bytes, 0xFFFFu)));
+    registers.setDx(static_cast<std::uint16_t>(std::min(card_.memoryBytes() / bytes, 0xFFFFu)));
     registers.setAx(kVbeSuccess);
 }
 

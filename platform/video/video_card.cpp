@@ -4,11 +4,11 @@
 
 namespace pc {
 
-VideoCard::VideoCard(CardProfile profile)
+VideoCard::VideoCard(CardProfile profile, bool highResolution)
     : profile_(profile),
-      modes_(profileModes(profile)),
+      modes_(profileModes(profile, highResolution)),
       rom_(buildVideoRom(modes_)),
-      memory_(kMemoryBytes, 0) {
+      memory_(highResolution ? kHighResolutionMemoryBytes : kMemoryBytes, 0) {
     setTextMode(false);  // the PC starts in the text mode DOS runs in
 }
 
@@ -51,7 +51,7 @@ void VideoCard::resetDisplayRegisters(bool clear) {
 }
 
 bool VideoCard::setBank(std::uint32_t bank) {
-    if (bank >= kMemoryBytes / kBankBytes) {
+    if (bank >= memoryBytes() / kBankBytes) {
         return false;
     }
     bank_ = bank;
@@ -60,7 +60,7 @@ bool VideoCard::setBank(std::uint32_t bank) {
 
 bool VideoCard::setBytesPerScanLine(std::uint32_t bytes) {
     if (bytes == 0 || bytes > kMaxBytesPerScanLine ||
-        kMemoryBytes / bytes < static_cast<std::uint32_t>(mode_.height)) {
+        memoryBytes() / bytes < static_cast<std::uint32_t>(mode_.height)) {
         return false;
     }
     bytesPerScanLine_ = bytes;

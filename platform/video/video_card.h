@@ -15,6 +15,8 @@ namespace pc {
 class VideoCard {
   public:
     static constexpr std::uint32_t kMemoryBytes = 4 * 1024 * 1024;
+    // Two pages of the largest high-resolution mode, 1920 x 1200 at 32 bits.
+    static constexpr std::uint32_t kHighResolutionMemoryBytes = 32 * 1024 * 1024;
     static constexpr std::uint32_t kBankBytes = 64 * 1024;  // window size and granularity
     // Where the linear frame buffer appears on the bus (the address the mode blocks report).
     static constexpr std::uint32_t kLinearFrameBufferAddress = 0xE0000000;
@@ -23,7 +25,9 @@ class VideoCard {
 
     enum class Display { text, vga, vbe };
 
-    explicit VideoCard(CardProfile profile);
+    // highResolution: the profile's list ends in the high-resolution modes, and the card has the
+    // memory for them.
+    explicit VideoCard(CardProfile profile, bool highResolution = false);
 
     bool hasVbe() const { return profileHasVbe(profile_); }
     const std::vector<GraphicsMode>& modes() const { return modes_; }
@@ -32,6 +36,7 @@ class VideoCard {
     // Writable like the shadow RAM real BIOSes are copied into; the programs only read it.
     std::uint8_t* romBytes() { return rom_.bytes.data(); }
 
+    std::uint32_t memoryBytes() const { return static_cast<std::uint32_t>(memory_.size()); }
     std::uint8_t* memory() { return memory_.data(); }
     const std::uint8_t* memory() const { return memory_.data(); }
     VgaDac& dac() { return dac_; }

@@ -268,6 +268,78 @@ TEST(Tessel0Grid, OfThreeHundredTwentyColumnsTracesEveryPixel) {
     EXPECT_LT(difference, 15.0) << "but the same scene";
 }
 
+// The mean of each 4 x 4 block: a 1280x800 picture brought down to 320x200.
+pc::Picture quarterSize(const pc::Picture& large) {
+    pc::Picture small{large.width / 4, large.height / 4,
+                      std::vector<std::uint32_t>(large.pixels.size() / 16)};
+    for (int y = 0; y < small.height; ++y) {
+        for (int x = 0; x < small.width; ++x) {
+            std::uint32_t pixel = 0;
+            for (int shift = 0; shift < 24; shift += 8) {
+                int sum = 0;
+                for (int j = 0; j < 16; ++j) {
+                    sum +=
+                        static_cast<int>((large.at(4 * x + j % 4, 4 * y + j / 4) >> shift) & 0xFF);
+                }
+                pixel |= static_cast<std::uint32_t>((sum + 8) / 16) << shift;
+            }
+            small.pixels[static_cast<std::size_t>(y) * small.width + x] = pixel;
+        }
+    }
+    return small;
+}
+
+// Above the design the card's 32-bit mode of that size is set and every pixel of it traced; the
+// frames are the same, byte for byte, on one thread and on several, and show the picture that
+// the 320-column grid traces at 320x200.
+TEST(HighResolution, TracesEveryPixelTheSameOnEveryThreadCount) {
+    for (const char* program : {"tessel0", "tessel4"}) {
+        SCOPED_TRACE(program);
+        TempFolder designed;
+        ASSERT_EQ(
+            runScene(program, designed.path(),
+                     {{"DEMO_KEYS", "esc@0.2"}, {"DEMO_GRID", "320"}, {"DEMO_AUDIO", "none"}}),
+            0);
+        std::vector<std::uint8_t> first;
+        for (const char* threads : {"1", "2", "8"}) {
+            SCOPED_TRACE(threads);
+            TempFolder capture;
+            ASSERT_EQ(runScene(program, capture.path(),
+                               {{"DEMO_KEYS", "esc@0.2"},
+                                {"DEMO_RESOLUTION", "1280x800"},
+                                {"DEMO_THREADS", threads},
+                                {"DEMO_AUDIO", "none"}}),
+                      0);
+            ASSERT_EQ(frameCount(capture.path()), frameCount(designed.path()));
+            const int last = kFirstFrame + 5;  // the last of the scene
+            const std::vector<std::uint8_t> bytes =
+                test_support::readFileBytes(framePath(capture.path(), last));
+            if (first.empty()) {
+                first = bytes;
+                const std::optional<pc::Picture> large = readPng(framePath(capture.path(), last));
+                const std::optional<pc::Picture> small = readPng(framePath(designed.path(), last));
+                ASSERT_TRUE(large && small);
+                ASSERT_EQ(large->width, 1280);
+                ASSERT_EQ(large->height, 800);
+                EXPECT_LT(meanDifference(quarterSize(*large), *small), 4.0);
+            }
+            EXPECT_EQ(bytes, first);
+        }
+    }
+}
+
+TEST(HighResolution, OnACardWithoutItsModeFallsBackToTheDesignedScreen) {
+    TempFolder capture;
+    ASSERT_EQ(
+        runScene(
+            "tessel0", capture.path(),
+            {{"DEMO_KEYS", "esc@0.2"}, {"DEMO_RESOLUTION", "1280x800"}, {"DEMO_CARD", "vbe-no32"}}),
+        0);
+    const pc::Picture shown = frame(capture.path(), kFirstFrame);
+    EXPECT_EQ(shown.width, kWidth);
+    EXPECT_EQ(shown.height, kHeight);
+}
+
 // libopenmpt's own rendering of the module from a song position, with the kit's settings.
 std::vector<std::int16_t> referenceMusic(int order, std::size_t frames) {
     test_support::ReferenceMusic reference(test_support::readFileBytes("mordune.xm"));

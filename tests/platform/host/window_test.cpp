@@ -261,9 +261,12 @@ struct ShownSize {
     int shownWidth, shownHeight;  // on a 1280 x 1024 desktop, fitted to 80% of it
 };
 
-TEST_F(WindowTest, ModesOf320x200And640x400AreShownAt4By3OthersAsTheyAre) {
-    const ShownSize cases[] = {
-        {320, 200, 960, 720}, {640, 400, 640, 480}, {640, 480, 640, 480}, {400, 100, 800, 200}};
+TEST_F(WindowTest, SixteenByTenModesAreShownAt4By3OthersAsTheyAre) {
+    const ShownSize cases[] = {{320, 200, 960, 720},
+                               {640, 400, 640, 480},
+                               {640, 480, 640, 480},
+                               {400, 100, 800, 200},
+                               {1280, 800, 1280, 960}};
     for (const ShownSize& size : cases) {
         SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
         const std::unique_ptr<Host> host = makeHost(windowSettings());

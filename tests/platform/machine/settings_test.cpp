@@ -17,7 +17,7 @@ constexpr const char* kVariables[] = {
     "DEMO_DISPLAY",    "DEMO_CLOCK",    "DEMO_FPS",   "DEMO_CAPTURE",    "DEMO_KEYS",
     "DEMO_QUIT_AFTER", "DEMO_CARD",     "DEMO_AUDIO", "DEMO_FULLSCREEN", "DEMO_SCALE",
     "DEMO_GRID",       "DEMO_THREADS",  "DISPLAY",    "WAYLAND_DISPLAY", "DEMO_VIDEO_FD",
-    "DEMO_VIDEO_SIZE", "DEMO_VIDEO_FPS"};
+    "DEMO_VIDEO_SIZE", "DEMO_VIDEO_FPS", "DEMO_RESOLUTION"};
 
 // Each test starts from an empty environment (as far as the settings are concerned) and leaves
 // the process's own environment as it found it.
@@ -142,6 +142,16 @@ TEST_F(SettingsTest, AcceptedValues) {
         {"DEMO_GRID", "1", [](auto& s) { return s.gridColumns == 1; }},
         {"DEMO_GRID", "160", [](auto& s) { return s.gridColumns == 160; }},
         {"DEMO_GRID", "320", [](auto& s) { return s.gridColumns == 320; }},
+        {"DEMO_RESOLUTION", "320x200",
+         [](auto& s) { return s.resolution.designed() && s.gridColumns == 80; }},
+        {"DEMO_RESOLUTION", "640x400",
+         [](auto& s) {
+             return s.resolution == Resolution{640, 400};
+         }},
+        {"DEMO_RESOLUTION", "1920x1200",
+         [](auto& s) {
+             return s.resolution == Resolution{1920, 1200};
+         }},
         {"DEMO_THREADS", "1", [](auto& s) { return s.threadCount == 1; }},
         {"DEMO_THREADS", "8", [](auto& s) { return s.threadCount == 8; }},
         {"DEMO_THREADS", "256", [](auto& s) { return s.threadCount == 256; }},
@@ -206,6 +216,9 @@ TEST_F(SettingsTest, RefusedValuesGiveOneLineNamingTheVariableAndTheAcceptedValu
          "DEMO_GRID: bad value '0' (accepted: a whole number of columns from 1 to 320)"},
         {"DEMO_GRID", "321",
          "DEMO_GRID: bad value '321' (accepted: a whole number of columns from 1 to 320)"},
+        {"DEMO_RESOLUTION", "1280x720",
+         "DEMO_RESOLUTION: unknown value '1280x720' (accepted: 320x200, 640x400, 960x600, "
+         "1280x800, 1600x1000, 1920x1200)"},
         {"DEMO_THREADS", "0",
          "DEMO_THREADS: bad value '0' (accepted: a whole number of threads from 1 to 256)"},
         {"DEMO_THREADS", "257",
@@ -299,6 +312,17 @@ TEST_F(SettingsTest, ARefusedValueIsEchoedWithoutControlsAndCutShort) {
                                  "vbe-empty)")
             << echo.shown;
     }
+}
+
+TEST_F(SettingsTest, AGridIsRefusedAboveTheDesignedResolutionWhereEveryPixelIsTraced) {
+    set("DEMO_RESOLUTION", "1280x800");
+    set("DEMO_GRID", "80");
+    EXPECT_EQ(refusal(),
+              "DEMO_GRID: bad value '80' (accepted: unset when DEMO_RESOLUTION is above "
+              "320x200, which traces every pixel)");
+    set("DEMO_RESOLUTION", "320x200");
+    set("DEMO_GRID", "320");
+    EXPECT_EQ(read().gridColumns, 320);
 }
 
 TEST_F(SettingsTest, NoFrameRateOnTheVirtualClock) {

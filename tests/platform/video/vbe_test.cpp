@@ -83,6 +83,20 @@ TEST(VbeController, BlockCarriesSignatureVersionMemoryAndModeList) {
     EXPECT_EQ(modeList(controller).size(), 15u);
 }
 
+TEST(VbeController, HighResolutionsBringMemoryForTwoPagesOfTheLargest) {
+    Settings settings = test_support::virtualSettings();
+    settings.resolution = {1920, 1200};
+    test_support::TestMachine pc(settings);
+    const DosMemoryBlock block = dosBlock(512);
+    const std::uint32_t controller = queryController(block);
+    EXPECT_EQ(read16(controller + 18), 512) << "32 MB in 64 KB units";
+    // 4F02h with the linear frame buffer, then the second page shown.
+    EXPECT_EQ(realModeVideo(0x4F02, 0x412A).eax & 0xFFFF, 0x004Fu);
+    EXPECT_EQ(realModeVideo(0x4F07, 0, 0, 1200).eax & 0xFFFF, 0x004Fu);
+    EXPECT_EQ(pc.screen().width, 1920);
+    EXPECT_EQ(pc.screen().height, 1200);
+}
+
 TEST(VbeController, WithoutVbe2SignatureOnlyTheFirst256BytesAreWritten) {
     test_support::TestMachine pc;
     const DosMemoryBlock block = dosBlock(512);
@@ -119,6 +133,7 @@ struct ProfileCase {
     CardProfile profile;
     std::vector<std::uint16_t> modes;
     bool linear;
+    Resolution resolution{};  // the scene programs' setting, which adds the high-resolution modes
 };
 
 void PrintTo(const ProfileCase& c, std::ostream* os) {
@@ -128,12 +143,18 @@ void PrintTo(const ProfileCase& c, std::ostream* os) {
 const std::vector<std::uint16_t> kAllModes = {0x120, 0x10D, 0x10E, 0x10F, 0x121,
                                               0x100, 0x122, 0x123, 0x124, 0x125,
                                               0x101, 0x110, 0x111, 0x112, 0x126};
+// 960x600, 1280x800, 1600x1000 and 1920x1200 at 32 bits.
+const std::vector<std::uint16_t> kAllAndHighModes = {
+    0x120, 0x10D, 0x10E, 0x10F, 0x121, 0x100, 0x122, 0x123, 0x124, 0x125,
+    0x101, 0x110, 0x111, 0x112, 0x126, 0x127, 0x128, 0x129, 0x12A};
 
 class VbeProfile : public ::testing::TestWithParam<ProfileCase> {};
 
 TEST_P(VbeProfile, ModeListAndModeBlocks) {
     const ProfileCase& param = GetParam();
-    test_support::TestMachine pc(test_support::virtualSettings(param.profile));
+    Settings settings = test_support::virtualSettings(param.profile);
+    settings.resolution = param.resolution;
+    test_support::TestMachine pc(settings);
     const DosMemoryBlock controllerBlock = dosBlock(512);
     const DosMemoryBlock modeBlock = dosBlock(256);
     const std::vector<std::uint16_t> modes = modeList(queryController(controllerBlock));
@@ -184,7 +205,15 @@ INSTANTIATE_TEST_SUITE_P(
         ProfileCase{
             "only555", CardProfile::vbe555, {0x120, 0x10D, 0x100, 0x122, 0x101, 0x110}, true},
         ProfileCase{"nolfb", CardProfile::vbeNoLfb, kAllModes, false},
-        ProfileCase{"empty", CardProfile::vbeEmpty, {}, true}),
+        ProfileCase{"empty", CardProfile::vbeEmpty, {}, true},
+        ProfileCase{"vbe_high", CardProfile::vbe, kAllAndHighModes, true, {1280, 800}},
+        ProfileCase{"vbe_designed", CardProfile::vbe, kAllModes, true, {320, 200}},
+        ProfileCase{"nolfb_high", CardProfile::vbeNoLfb, kAllAndHighModes, false, {640, 400}},
+        ProfileCase{"only16_high",
+                    CardProfile::vbe16,
+                    {0x120, 0x10D, 0x10E, 0x100, 0x122, 0x123, 0x101, 0x110, 0x111},
+                    true,
+                    {1920, 1200}}),
     caseName<ProfileCase>);
 
 }  // namespace
