@@ -94,6 +94,16 @@ class Site:
             self.done.wait(kTimeoutSeconds)
         return self.results[0] if self.results else None
 
+    def fullscreen_layout(self, profile, window):
+        """The layout once the fullscreen button was clicked on the menu."""
+        port = self.servers[True].server_address[1]
+        with browser.Browser(profile, *window) as chromium:
+            page = chromium.open(f"http://127.0.0.1:{port}/")
+            chromium.click(page, "#fullscreen")
+            if not chromium.wait_for(page, "document.fullscreenElement !== null"):
+                return None
+            return {"layout": chromium.evaluate(page, "demoPage.layout()")}
+
     def close(self):
         for server in self.servers.values():
             server.shutdown()
@@ -190,10 +200,12 @@ def check_hostile(query, report):
     return failures
 
 
-def check_layout(window, report):
+def check_layout(window, report, fullscreen=False):
+    """The picture whole and 4:3 in the page's window, the stop button in it; in fullscreen the
+    picture alone, as large as the screen allows."""
     if report is None:
         return [f"{window}: no report from the page"]
-    width, height = window
+    width, height = report["layout"]["width"], report["layout"]["height"]
     box, stop = report["layout"]["screen"], report["layout"]["stop"]
     failures = []
     inside = lambda r: r["left"] >= 0 and r["top"] >= 0 and r["right"] <= width and \
@@ -203,8 +215,11 @@ def check_layout(window, report):
     aspect = (box["right"] - box["left"]) / (box["bottom"] - box["top"])
     if abs(aspect / (4 / 3) - 1) > kAspectTolerance:
         failures.append(f"{window}: picture aspect {aspect:.3f}, not 4:3")
-    if not inside(stop):
+    if not fullscreen and not inside(stop):
         failures.append(f"{window}: stop button {stop} outside the window")
+    filled = max((box["right"] - box["left"]) / width, (box["bottom"] - box["top"]) / height)
+    if fullscreen and filled < 1 - kAspectTolerance:
+        failures.append(f"{window}: the picture fills {filled:.0%} of the screen")
     print(f"{window}: picture {box['right'] - box['left']:.0f}x{box['bottom'] - box['top']:.0f} "
           f"at {box['left']:.0f},{box['top']:.0f}, aspect {aspect:.3f}")
     return failures
@@ -256,6 +271,9 @@ def main():
         for window in WINDOWS:
             failures += check_layout(window, site.visit("test=layout", next(profiles),
                                                         window=window, click=False))
+        # Fullscreen shows the picture alone, 4:3 with black bars.
+        failures += check_layout("fullscreen", site.fullscreen_layout(next(profiles), WINDOWS[0]),
+                                 fullscreen=True)
     site.close()
     for failure in failures:
         print("FAILED", failure)

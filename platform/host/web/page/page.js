@@ -541,4 +541,4 @@ isolate().then(async (isolated) => {
     await sendReport();
   }
 });
-self.demoPage = { report };
+self.demoPage = { report, layout };
