@@ -2,6 +2,6 @@
 #include "intro/timeline.h"
 #include "platform/host/program_runner.h"
 
-int main() {
-    return pc::runProgram(intro::main);
+int main(int argc, char** argv) {
+    return pc::runProgram("varnok", argc, argv, intro::main);
 }

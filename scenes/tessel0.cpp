@@ -11,6 +11,6 @@ int tessel0Main() {
 
 }  // namespace
 
-int main() {
-    return pc::runProgram(tessel0Main);
+int main(int argc, char** argv) {
+    return pc::runProgram("tessel0", argc, argv, tessel0Main);
 }

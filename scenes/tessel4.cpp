@@ -11,6 +11,6 @@ int tessel4Main() {
 
 }  // namespace
 
-int main() {
-    return pc::runProgram(tessel4Main);
+int main(int argc, char** argv) {
+    return pc::runProgram("tessel4", argc, argv, tessel4Main);
 }

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/machine/host.h"
 #include "platform/machine/settings.h"
@@ -18,6 +19,9 @@ namespace pc {
 // could press the key it waited for (kUnattendedSeconds); 128 + the signal when SIGTERM or
 // SIGHUP asked it to quit.
 int runProgram(int (*programMain)());
+
+// A program's main: --version answered (see command_line.h), else runProgram(programMain).
+int runProgram(std::string_view program, int argc, char** argv, int (*programMain)());
 
 // The window when the settings ask for one and this build can show one, else headless.
 std::unique_ptr<Host> makeHost(const Settings& settings);

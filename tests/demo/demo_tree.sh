@@ -9,6 +9,7 @@ demo_tree() {
     cp "$1" "$tree/demo"
     mkdir -p "$tree/tools"
     cp "$(dirname "$1")/tools/record.sh" "$tree/tools/"
+    cp "$(dirname "$1")/VERSION" "$tree/VERSION"
     mkdir -p "$tree/build" "$tree/stubs"
     if [ $# -ge 3 ]; then
         ln -s "$(realpath "$2")" "$tree/build/bin"
