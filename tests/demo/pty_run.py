@@ -7,6 +7,7 @@ it had at the start: "terminal kept" or "terminal changed"."""
 import fcntl
 import os
 import select
+import signal
 import sys
 import termios
 
@@ -23,6 +24,10 @@ def main():
         for fd in range(3):
             os.dup2(slave, fd)
         os.close(slave)
+        # As a shell starts a job in the foreground: Ctrl+C and Ctrl+\ not ignored, whatever
+        # this process was started with, nor what Python itself ignores.
+        for number in (signal.SIGINT, signal.SIGQUIT, signal.SIGPIPE, signal.SIGXFSZ):
+            signal.signal(number, signal.SIG_DFL)
         os.execvp(command[0], command)
     with open(pid_file + ".part", "w") as out:
         out.write(f"{pid}\n")
