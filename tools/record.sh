@@ -20,7 +20,7 @@ programs=("$@")
 # Keys that walk through the intro: menu choice 1, then Esc on the grey picture and the final
 # one; tessel0 runs until Esc. With them, about this much platform time each (for the estimate).
 declare -A keys=([varnok]="1,esc@22,esc@28" [tessel0]="esc@30" [tessel4]="")
-declare -A expected_seconds=([varnok]=28.2 [tessel0]=30.1 [tessel4]=35.2)
+declare -A expected_seconds=([varnok]=28.0 [tessel0]=30.0 [tessel4]=35.1)
 # The status a program ends with when it waits for a key and none can ever come.
 no_key_status=3
 sample_bytes_per_second=$((48000 * 4)) # audio.wav: 48 kHz, 16-bit stereo

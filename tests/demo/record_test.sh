@@ -133,6 +133,19 @@ record uhd tessel0 0.6 DEMO_RECORD_VIDEO=2160p DEMO_RECORD_FPS=50 ||
     fail "2160p record: $(cat "$tree/uhd.err")"
 expect_probe "$tree/uhd/tessel0.mp4" 3840x2160 50 "$(frames_of ref1)"
 
+# varnok without its module waits for a key nobody can press: told in one line, then the next.
+mkdir "$tree/no-module"
+for file in "$tree"/build/data/*; do
+    [ "${file##*/}" = mordune.xm ] || ln -s "$(realpath "$file")" "$tree/no-module/"
+done
+(cd "$tree" && DEMO_RECORD_VIDEO=64x48 tools/record.sh build/bin "$tree/no-module" \
+    "$tree/unattended" varnok tessel0 2>"$tree/unattended.err" </dev/null)
+status=$?
+[ "$status" = 1 ] || fail "varnok without its module: status $status, expected 1"
+grep -qx "demo: varnok waited for a key that nobody could press, and ended; what it recorded stays in $tree/unattended/.varnok.part" \
+    "$tree/unattended.err" || fail "varnok without its module: $(cat "$tree/unattended.err")"
+[ -e "$tree/unattended/tessel0.mp4" ] || fail "varnok without its module: tessel0 was not recorded"
+
 # Through ./demo: a bad size is one line and status 2, before anything runs.
 err=$("$tree/demo" --video 1080x --quit-after 0.1 record "$tree/bad" 2>&1 >/dev/null </dev/null)
 status=$?
