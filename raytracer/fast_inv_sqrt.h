@@ -19,10 +19,17 @@ extern std::array<float, kInvSqrtTableSize> invSqrtTable;
 
 void buildInvSqrtTable();
 
+// The seed's entry for an argument's pattern. The sign bit is no part of it: a negative argument
+// (a NaN with its sign set, as 0 x infinity gives, or -0) takes its magnitude's seed and gets
+// whatever the steps make of that, never a read past the table.
+inline std::uint32_t invSqrtSeedIndex(std::uint32_t bits) {
+    return (bits >> 21) & (kInvSqrtTableSize - 1);
+}
+
 // q >= 0; zero has no meaningful result.
 inline float fastInvSqrt(float q) {
     const std::uint32_t bits = std::bit_cast<std::uint32_t>(q);
-    const float seed = invSqrtTable[bits >> 21];
+    const float seed = invSqrtTable[invSqrtSeedIndex(bits)];
     // One off the exponent field halves every normal argument.
     const float half = std::bit_cast<float>(bits - (std::uint32_t{1} << 23));
     const float first = (1.5f - half * seed * seed) * seed;

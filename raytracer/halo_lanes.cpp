@@ -93,10 +93,9 @@ template <int kWidth>
     using Floats = typename Lanes<kWidth>::Floats;
     using Bits = typename Lanes<kWidth>::Bits;
     const Bits bits = reinterpret_cast<Bits>(q);
-    const Bits index = bits >> 21;
     Floats seed;
     for (int i = 0; i < kWidth; ++i) {
-        seed[i] = invSqrtTable[index[i]];
+        seed[i] = invSqrtTable[invSqrtSeedIndex(bits[i])];
     }
     // One off the exponent field halves every normal argument.
     const Floats half = reinterpret_cast<Floats>(bits - broadcast<Bits>(std::uint32_t{1} << 23));

@@ -13,6 +13,8 @@
 #include "platform/machine/clock.h"
 #include "platform/machine/keyboard.h"
 #include "platform/video/video_card.h"
+#include "raytracer/frame_render.h"
+#include "raytracer/world.h"
 #include "scenes/tessel0_scene.h"
 #include "scenes/tessel4_scene.h"
 #include "tests/display/display_fixture.h"
@@ -158,6 +160,50 @@ TEST_P(SideDirection, IsUpCrossForwardOrOneZeroZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Eyes, SideDirection, ::testing::ValuesIn(kSides),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Views whose screen axes come out NaN: a World whose look point is its side point, and the
+// program's own hand-over a hair (4e-8 rad) off vertical, where the side point rounds onto the
+// look point. The tracer's inverse square roots then meet NaNs with their sign set; the picture
+// is whatever the rule makes of them, the same every time, with no read past a table (which
+// the sanitizer build would report).
+struct NanViewCase {
+    const char* name;
+    Vec3 eye;
+    Vec3 target;
+    bool sideOnLook;  // the World's side point set to its look point
+};
+
+const NanViewCase kNanViews[] = {
+    {"look_point_is_side_point", {0.0f, 0.0f, -2.0f}, {0.0f, 0.0f, 0.0f}, true},
+    {"hair_off_vertical", {1.0000001f, 3.0f, 1.0f}, {1.0f, 0.0f, 1.0f}, false},
+};
+
+class NanView : public FrameLoop, public ::testing::WithParamInterface<NanViewCase> {
+  protected:
+    std::vector<std::uint8_t> render() {
+        state_.cameraEye = GetParam().eye;
+        state_.cameraTarget = GetParam().target;
+        setRenderGrid(state_, kDefaultGridColumns);
+        handOverCamera(state_);
+        raytracer::World& world = *state_.world;
+        if (GetParam().sideOnLook) {
+            world.sidePoint = world.lookPoint;
+        }
+        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(world.width) * world.height * 4);
+        raytracer::renderFrame(world, pixels.data());
+        EXPECT_TRUE(std::isnan(world.right.x) || std::isnan(world.up.x)) << "a NaN view";
+        return pixels;
+    }
+};
+
+TEST_P(NanView, RendersTheSamePictureEveryTime) {
+    start(tessel0::program);
+    const std::vector<std::uint8_t> first = render();
+    EXPECT_EQ(render(), first);
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, NanView, ::testing::ValuesIn(kNanViews),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct PathCase {
