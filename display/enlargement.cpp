@@ -8,10 +8,10 @@
 
 namespace display {
 
-InterpolationTable interpolationTable;
+namespace {
 
-void buildInterpolationTable() {
-    InterpolationTable& t = interpolationTable;
+InterpolationTable builtInterpolationTable() {
+    InterpolationTable t{};
     for (int i = 0; i < 8; ++i) {
         for (int j = 0; j < 8; ++j) {
             const float fy = static_cast<float>(i) / 15.0f;
@@ -36,7 +36,12 @@ void buildInterpolationTable() {
             }
         }
     }
+    return t;
 }
+
+}  // namespace
+
+const InterpolationTable interpolationTable = builtInterpolationTable();
 
 namespace {
 
@@ -140,21 +145,22 @@ void enlargeRow(const ColumnPlan& plan, const std::uint8_t* top, std::ptrdiff_t 
 
 }  // namespace
 
-void upscaleFramePlain(const std::uint8_t* source, int sourceWidth, int sourceHeight,
-                       std::uint8_t* destination, int x0, int y0, int width, int height) {
-    const int columnStep = sampleStep(sourceWidth, width);
-    const int rowStep = sampleStep(sourceHeight, height);
-    const auto rowBytes = static_cast<std::ptrdiff_t>(sourceWidth) * 4;
+void upscaleFramePlain(ImageView source, std::uint8_t* destination, Rectangle area) {
+    const int width = area.width;
+    const int columnStep = sampleStep(source.width, width);
+    const int rowStep = sampleStep(source.height, area.height);
+    const auto rowBytes = static_cast<std::ptrdiff_t>(source.width) * 4;
     ColumnPlan plan;
     // Stretches of columns down every row: the plan is made once for each.
     for (int first = 0; first < width; first += kPlannedColumns) {
         const int columns = std::min(kPlannedColumns, width - first);
-        planColumns(plan, first, columns, columnStep, sourceWidth);
-        for (int y = 0; y < height; ++y) {
+        planColumns(plan, first, columns, columnStep, source.width);
+        for (int y = 0; y < area.height; ++y) {
             const Sample row = sampleAt(y * rowStep);
-            const std::uint8_t* top = source + row.index * rowBytes;
+            const std::uint8_t* top = source.pixels + row.index * rowBytes;
             std::uint8_t* out =
-                destination + (static_cast<std::ptrdiff_t>(y0 + y) * width + x0 + first) * 4;
+                destination +
+                (static_cast<std::ptrdiff_t>(area.y + y) * width + area.x + first) * 4;
             if (row.weight == 15) {
                 enlargeRow<true>(plan, top, rowBytes, row.weight, out);
             } else {
@@ -164,10 +170,9 @@ void upscaleFramePlain(const std::uint8_t* source, int sourceWidth, int sourceHe
     }
 }
 
-void upscaleFrame(const std::uint8_t* source, int sourceWidth, int sourceHeight,
-                  std::uint8_t* destination, int x0, int y0, int width, int height) {
-    if (!upscaleFrameLanes(source, sourceWidth, sourceHeight, destination, x0, y0, width, height)) {
-        upscaleFramePlain(source, sourceWidth, sourceHeight, destination, x0, y0, width, height);
+void upscaleFrame(ImageView source, std::uint8_t* destination, Rectangle area) {
+    if (!upscaleFrameLanes(source, destination, area)) {
+        upscaleFramePlain(source, destination, area);
     }
 }
 

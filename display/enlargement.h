@@ -13,10 +13,8 @@ namespace display {
 // [p][q][k]: the weights p and q (0 to 15) and the channel value k.
 using InterpolationTable = std::array<std::array<std::array<std::uint8_t, 256>, 16>, 16>;
 
-extern InterpolationTable interpolationTable;
-
-// Called by setDisplayMode before the first frame.
-void buildInterpolationTable();
+// Built as the program loads, before main; no initializer of another file reads it.
+extern const InterpolationTable interpolationTable;
 
 // Where destination column (or row) n samples the source, from p = n x step: the source index
 // p >> 8 and the weight of that index 15 - ((p >> 4) & 15) against its successor. The step is
@@ -34,15 +32,27 @@ inline Sample sampleAt(int p) {
     return {p >> 8, 15 - ((p >> 4) & 15)};
 }
 
-// Enlarges the sourceWidth x sourceHeight image (32-bit pixels, bytes blue, green, red, unused)
-// over width x height pixels of the destination, whose rows are `width` pixels long, from column
-// x0 and row y0. The last column and row sampled stay short of the source's own last ones, so
-// that a neighbour beyond them always has weight 0. Source and destination do not overlap.
-void upscaleFrame(const std::uint8_t* source, int sourceWidth, int sourceHeight,
-                  std::uint8_t* destination, int x0, int y0, int width, int height);
+// An image of 32-bit pixels (bytes blue, green, red, unused), its rows `width` pixels long.
+struct ImageView {
+    const std::uint8_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+};
+
+// The part of a destination an enlargement covers: width x height pixels from column x and row y.
+struct Rectangle {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Enlarges `source` over `area` of the destination, whose rows are area.width pixels long. The
+// last column and row sampled stay short of the source's own last ones, so that a neighbour
+// beyond them always has weight 0. Source and destination do not overlap.
+void upscaleFrame(ImageView source, std::uint8_t* destination, Rectangle area);
 
 // The same by the table's lookups alone, the plain twin of the lanes (enlargement_lanes.h).
-void upscaleFramePlain(const std::uint8_t* source, int sourceWidth, int sourceHeight,
-                       std::uint8_t* destination, int x0, int y0, int width, int height);
+void upscaleFramePlain(ImageView source, std::uint8_t* destination, Rectangle area);
 
 }  // namespace display

@@ -180,27 +180,28 @@ const RowPlanes& planesOf(std::array<RowPlanes, 2>& slots, const std::uint8_t* s
 
 }  // namespace
 
-bool upscaleFrameLanes(const std::uint8_t* source, int sourceWidth, int sourceHeight,
-                       std::uint8_t* destination, int x0, int y0, int width, int height) {
+bool upscaleFrameLanes(ImageView source, std::uint8_t* destination, Rectangle area) {
+    const int width = area.width;
     if (!numeric::hasAvx2() || !numeric::conversionRoundsToNearest() || width < kLanes ||
-        width > kMostColumns || sourceWidth < 1 || sourceWidth > kMostSourceColumns) {
+        width > kMostColumns || source.width < 1 || source.width > kMostSourceColumns) {
         return false;
     }
     LanePlan plan;
-    if (!planLanes(plan, sourceWidth, width)) {
+    if (!planLanes(plan, source.width, width)) {
         return false;
     }
-    const int rowStep = sampleStep(sourceHeight, height);
+    const int rowStep = sampleStep(source.height, area.height);
     std::array<RowPlanes, 2> slots;
-    for (int y = 0; y < height; ++y) {
+    for (int y = 0; y < area.height; ++y) {
         const Sample row = sampleAt(y * rowStep);
-        const RowPlanes& top = planesOf(slots, source, sourceWidth, row.index);
+        const RowPlanes& top = planesOf(slots, source.pixels, source.width, row.index);
         const bool onSourceRow = row.weight == 15;
         // On a source row the row below is not read.
         const RowPlanes& bottom =
-            onSourceRow ? top : planesOf(slots, source, sourceWidth, row.index + 1);
+            onSourceRow ? top : planesOf(slots, source.pixels, source.width, row.index + 1);
         const bool topIsLight = row.weight < 8;
-        std::uint8_t* out = destination + (static_cast<std::ptrdiff_t>(y0 + y) * width + x0) * 4;
+        std::uint8_t* out =
+            destination + (static_cast<std::ptrdiff_t>(area.y + y) * width + area.x) * 4;
         enlargeRow(plan, topIsLight ? top : bottom, topIsLight ? bottom : top,
                    topIsLight ? row.weight : 15 - row.weight, onSourceRow, out);
     }
@@ -209,7 +210,7 @@ bool upscaleFrameLanes(const std::uint8_t* source, int sourceWidth, int sourceHe
 
 #else
 
-bool upscaleFrameLanes(const std::uint8_t*, int, int, std::uint8_t*, int, int, int, int) {
+bool upscaleFrameLanes(ImageView, std::uint8_t*, Rectangle) {
     return false;
 }
 

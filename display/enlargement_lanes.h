@@ -8,12 +8,13 @@
 
 #include <cstdint>
 
+#include "display/enlargement.h"
+
 namespace display {
 
 // upscaleFrame's pixels, or false with nothing written where the lanes do not serve: a processor
 // without AVX2, a rounding mode other than to nearest, a destination under 8 or over 640 pixels
 // wide, a source over 320 pixels wide, or columns too far apart for one lane block.
-bool upscaleFrameLanes(const std::uint8_t* source, int sourceWidth, int sourceHeight,
-                       std::uint8_t* destination, int x0, int y0, int width, int height);
+bool upscaleFrameLanes(ImageView source, std::uint8_t* destination, Rectangle area);
 
 }  // namespace display

@@ -17,10 +17,7 @@ using pc::VbeInfoBlock;
 
 constexpr std::uint16_t kControllerParagraphs = sizeof(VbeInfoBlock) / 16;
 constexpr std::uint16_t kModeParagraphs = sizeof(ModeInfoBlock) / 16;
-constexpr std::uint16_t kEndOfModeList = 0xFFFF;
 constexpr std::uint16_t kModeNumberMask = 0x0FFF;
-constexpr std::uint16_t kUseLinearFrameBuffer = 0x4000;
-constexpr std::uint16_t kVbe2 = 0x0200;
 constexpr std::uint32_t kVgaWindow = 0xA0000;
 
 constexpr std::uint16_t kDacWriteIndex = 0x3C8;
@@ -80,7 +77,7 @@ bool queryController(DisplayMode& display) {
     callVideoBios(r);
     return (low16(r.eax) >> 8) == 0 &&
            readFlat<std::uint16_t>(display.controllerBlock.address +
-                                   offsetof(VbeInfoBlock, vbeVersion)) >= kVbe2;
+                                   offsetof(VbeInfoBlock, vbeVersion)) >= pc::kVbeVersion2;
 }
 
 void queryMode(DisplayMode& display, std::uint16_t mode) {
@@ -92,7 +89,7 @@ void queryMode(DisplayMode& display, std::uint16_t mode) {
     callVideoBios(r);
 }
 
-// The first entry of the controller's mode list with this size and depth, or kEndOfModeList.
+// The first entry of the controller's mode list with this size and depth, or pc::kEndOfModeList.
 std::uint16_t findMode(DisplayMode& display, int width, int height, int depth) {
     const auto farPointer = readFlat<std::uint32_t>(display.controllerBlock.address +
                                                     offsetof(VbeInfoBlock, videoModePtr));
@@ -100,8 +97,8 @@ std::uint16_t findMode(DisplayMode& display, int width, int height, int depth) {
     const std::uint32_t info = display.modeBlock.address;
     for (;; entry += 2) {
         const auto number = readFlat<std::uint16_t>(entry);
-        if (number == kEndOfModeList) {
-            return kEndOfModeList;
+        if (number == pc::kEndOfModeList) {
+            return pc::kEndOfModeList;
         }
         const auto mode = static_cast<std::uint16_t>(number & kModeNumberMask);
         queryMode(display, mode);
@@ -148,7 +145,7 @@ bool findLinearMode(DisplayMode& display, int width, int height, int depth) {
         return false;
     }
     const std::uint16_t mode = findMode(display, width, height, depth);
-    if (mode == kEndOfModeList) {
+    if (mode == pc::kEndOfModeList) {
         return false;
     }
     display.width = width;
@@ -162,7 +159,7 @@ bool findLinearMode(DisplayMode& display, int width, int height, int depth) {
     }
     pc::VbeRegisters& r = display.registers;
     setLow16(r.eax, 0x4F02);
-    setLow16(r.ebx, static_cast<std::uint16_t>(mode + kUseLinearFrameBuffer));
+    setLow16(r.ebx, static_cast<std::uint16_t>(mode + pc::kVbeLinearFlag));
     callVideoBios(r);
     if (!display.frameBufferMapped) {
         const std::uint32_t videoMemory =
@@ -212,7 +209,6 @@ bool setDisplayMode(DisplayMode& display, int width, int height) {
         display.quantiser = buildQuantiserTables(display.bitsPerPixel);
     }
     display.errorRow.assign(static_cast<std::size_t>(display.width) * 3, 0);
-    buildInterpolationTable();
     return true;
 }
 

@@ -21,8 +21,6 @@ using pc::VbeInfoBlock;
 constexpr std::size_t kVideoModePtr = offsetof(VbeInfoBlock, videoModePtr);
 constexpr std::size_t kControllerInfoSize = sizeof(VbeInfoBlock);
 constexpr std::size_t kModeInfoSize = sizeof(ModeInfoBlock);
-constexpr std::uint16_t kEndOfModeList = 0xFFFF;
-constexpr std::uint32_t kVbeSuccess = 0x004F;
 
 // Conventional memory for the two queries, held until releaseVideoMemory.
 pc::DosMemoryBlock gControllerBlock;
@@ -57,7 +55,7 @@ void readControllerInfo() {
     std::memcpy(info, "VBE2", 4);
     const pc::VbeRegisters result =
         realModeVideoInterrupt(0x4F00, 0, 0, 0, gControllerBlock.segment);
-    gModeListValid = (result.eax & 0xFFFF) == kVbeSuccess;
+    gModeListValid = (result.eax & 0xFFFF) == pc::kVbeSuccess;
     if (gModeListValid) {
         const auto farPointer = readAt<std::uint32_t>(info, kVideoModePtr);
         const std::uint32_t flat = (farPointer >> 16) * 16 + (farPointer & 0xFFFF);
@@ -160,7 +158,7 @@ int findVbeMode(int width, int height, int depth) {
     std::uint32_t entry = readAt<std::uint32_t>(info, kVideoModePtr);
     for (;; entry += 2) {
         const auto mode = readAt<std::uint16_t>(pc::flatPointer(entry, 2), 0);
-        if (mode == kEndOfModeList) {
+        if (mode == pc::kEndOfModeList) {
             return -1;
         }
         readModeInfo(mode);

@@ -1,5 +1,4 @@
-// The tracer's global settings. The halo threshold is written by initEngineSettings at start-up
-// and read everywhere; the others never change.
+// The tracer's constants.
 #pragma once
 
 namespace raytracer {
@@ -11,9 +10,7 @@ inline constexpr float kFarLimit = 15.0f;
 // Share of a mirror's own shading, and of the colour it reflects, when a reflection is found.
 inline constexpr float kSurfaceWeight = 0.8f;
 inline constexpr float kReflectionWeight = 0.5f;
-// A halo this weak or weaker adds nothing to a pixel.
-extern float haloThreshold;
-
-void initEngineSettings();
+// A halo this weak or weaker adds nothing to a pixel (World::haloThreshold's default).
+inline constexpr float kHaloThreshold = 1.0f / 255.0f;
 
 }  // namespace raytracer

@@ -14,10 +14,9 @@ namespace raytracer {
 inline constexpr int kInvSqrtTableSize = 1024;
 
 // Entry i holds 1 / sqrt(v), v being the float with the pattern i * 2^21 + 2^20: the middle of
-// the quarter octave that the index covers. Filled by buildInvSqrtTable.
-extern std::array<float, kInvSqrtTableSize> invSqrtTable;
-
-void buildInvSqrtTable();
+// the quarter octave that the index covers. Built as the program loads, before main; no
+// initializer of another file reads it.
+extern const std::array<float, kInvSqrtTableSize> invSqrtTable;
 
 // The seed's entry for an argument's pattern. The sign bit is no part of it: a negative argument
 // (a NaN with its sign set, as 0 x infinity gives, or -0) takes its magnitude's seed and gets

@@ -129,7 +129,7 @@ void renderPixel(World& w, bool nearestConversion) {
         std::array<float, kHaloLaneCount> strengths;
         haloStrengths(w, hit >= 0, t * w.rayLength, strengths.data());
         for (int i = 0; i < w.haloLightCount; ++i) {
-            if (strengths[i] > haloThreshold) {
+            if (strengths[i] > w.haloThreshold) {
                 color = color + w.haloLights[i]->color * strengths[i];
             }
         }

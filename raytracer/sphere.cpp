@@ -34,13 +34,13 @@ void clampSpan(std::int32_t& start, std::int32_t& end, std::int32_t limit) {
 Sphere::Sphere(const Vec3& position, const Vec3& axis, World* world, const Vec3& color,
                const Vec3& specularColor, std::uint32_t flags, float radius)
     : SceneObject(position, axis, world, color, specularColor, flags) {
-    setRadius(radius);
+    setBoundingRadius(radius);
 }
 
-void Sphere::setRadius(float r) {
-    radius = r;
-    inverseRadius = 1.0f / r;
-    radiusSquared = r * r;
+void Sphere::setBoundingRadius(float r) {
+    boundingRadius = r;
+    inverseBoundingRadius = 1.0f / r;
+    boundingRadiusSquared = r * r;
 }
 
 // The conic's terms cancel badly for small or distant spheres and are solved in double precision.
@@ -50,7 +50,7 @@ void Sphere::prepareFrame() {
     const World& w = *world;
     eyeOffset = w.eye - position;
     offsetLengthSquared = dot(eyeOffset, eyeOffset);
-    surfaceTerm = offsetLengthSquared - radiusSquared;
+    surfaceTerm = offsetLengthSquared - boundingRadiusSquared;
     rightDot = dot(w.right, eyeOffset);
     const double p = double{rightDot} * rightDot - surfaceTerm;
     upDot = dot(w.up, eyeOffset);
@@ -95,7 +95,7 @@ void Sphere::prepareFrame() {
 
     // Ray parameter, along the view axis, of the sphere point nearest the eye.
     const Vec3 towardEye = eyeOffset * fastInvSqrt(offsetLengthSquared);
-    const Vec3 nearest = eyeOffset - radius * towardEye;
+    const Vec3 nearest = eyeOffset - boundingRadius * towardEye;
     depthKey = dot(w.back, nearest) / w.backLengthSquared;
 }
 
@@ -136,14 +136,14 @@ void Sphere::intersectPixel() {
 }
 
 Vec3 Sphere::normalAt(const Vec3& point) const {
-    const Vec3 normal = (point - position) * inverseRadius;
+    const Vec3 normal = (point - position) * inverseBoundingRadius;
     return (frameState & kFrameEyeInside) != 0 ? -normal : normal;
 }
 
 float Sphere::intersectRay(const Vec3& origin, const Vec3& direction,
                            float directionLengthSquared) const {
     const Vec3 toCentre = position - origin;
-    const float c = (dot(toCentre, toCentre) - radiusSquared) * directionLengthSquared;
+    const float c = (dot(toCentre, toCentre) - boundingRadiusSquared) * directionLengthSquared;
     const float b = dot(direction, toCentre);
     const float discriminant = b * b - c;
     if (discriminant < 0.0f) {

@@ -13,7 +13,8 @@ class Sphere : public SceneObject {
     Sphere(const Vec3& position, const Vec3& axis, World* world, const Vec3& color,
            const Vec3& specularColor, std::uint32_t flags, float radius);
 
-    void setRadius(float r);
+    // The sphere's own radius; for a Tube or a Torus, that of the sphere that bounds it.
+    void setBoundingRadius(float r);
 
     void prepareFrame() override;
     void prepareRow() override;
@@ -27,9 +28,9 @@ class Sphere : public SceneObject {
     // With d the current pixel's ray direction: d . eyeOffset = rightDot * pixelX + rowDot, and
     // the sphere is met where t^2 |d|^2 + 2t (d . eyeOffset) + surfaceTerm = 0.
     Vec3 eyeOffset;  // eye - position
-    float inverseRadius = 0.0f;
-    float radius = 0.0f;
-    float radiusSquared = 0.0f;
+    float inverseBoundingRadius = 0.0f;
+    float boundingRadius = 0.0f;
+    float boundingRadiusSquared = 0.0f;
     float rightDot = 0.0f;
     float upDot = 0.0f;
     float offsetLengthSquared = 0.0f;

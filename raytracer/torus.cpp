@@ -120,7 +120,7 @@ void Torus::setRadii(float major, float minor) {
     majorRadiusSquared = major * major;
     minorRadius = minor;
     minorRadiusSquared = minor * minor;
-    setRadius(major + minor);
+    setBoundingRadius(major + minor);
 }
 
 void Torus::prepareFrame() {

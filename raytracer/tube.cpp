@@ -20,7 +20,7 @@ void Tube::setDimensions(float r, float newLength) {
     tubeRadiusSquared = r * r;
     length = newLength;
     halfLength = newLength * 0.5f;
-    setRadius(0.5f * std::sqrt(radius * radius + newLength * newLength));
+    setBoundingRadius(0.5f * std::sqrt(boundingRadius * boundingRadius + newLength * newLength));
 }
 
 void Tube::prepareFrame() {

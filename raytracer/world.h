@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "raytracer/engine_settings.h"
 #include "raytracer/halo_lanes.h"
 #include "raytracer/shadow_cone.h"
 #include "raytracer/vec3.h"
@@ -37,6 +38,7 @@ struct World {
     // lists, the tubes' strips, the tori's skipped quartics, the shadow cones): the frames are
     // the same bit for bit, only slower. Tests turn it off to show that.
     bool shortcutsEnabled = true;
+    float haloThreshold = kHaloThreshold;
     std::array<SceneObject*, kRegistrySize> objects{};
     std::array<SceneObject*, kRegistrySize> activeObjects{};  // enabled, by ascending depthKey
     std::array<Light*, kRegistrySize> lights{};

@@ -46,8 +46,6 @@ void startUp(const SceneProgram& program, ProgramState& state) {
     if (wanted.designed() || !display::setDisplayMode(state.display, wanted.width, wanted.height)) {
         display::setDisplayMode(state.display, kDisplayWidth, kDisplayHeight);
     }
-    raytracer::buildInvSqrtTable();
-    raytracer::initEngineSettings();
     const auto pixels = static_cast<std::size_t>(state.display.width) * state.display.height;
     state.frameBuffer.assign(pixels * 4, 0);
     state.gridBuffer.assign(pixels * (designedDisplay(state.display) ? 16 : 4), 0);
@@ -96,8 +94,8 @@ void updateFrame(ProgramState& state) {
         state.rowThreads->renderFrame(world, destination);
     } else {
         state.rowThreads->renderFrame(world, state.gridBuffer.data());
-        display::upscaleFrame(state.gridBuffer.data(), world.width, world.height, destination, 0, 0,
-                              display.width, display.height);
+        display::upscaleFrame({state.gridBuffer.data(), world.width, world.height}, destination,
+                              {0, 0, display.width, display.height});
     }
     if (flipped) {
         display::flipPages(display);

@@ -25,8 +25,6 @@ const SceneView kRow{buildTesselRow, tesselRowEye(4)};
 const SceneView kCave{buildTesselCave, tesselCaveEye(2.0)};
 
 void setUp(Scene& scene, const SceneView& view, int width, int height) {
-    buildInvSqrtTable();
-    initEngineSettings();
     view.build(scene);
     scene.world.setSize(width, height);
 }

@@ -26,8 +26,6 @@ constexpr int kPixels = 4096;
 // the screen, every other one hitting something halfway to the lights.
 struct HaloPixels {
     HaloPixels() {
-        buildInvSqrtTable();
-        initEngineSettings();
         buildTesselRow(scene);
         scene.world.setSize(64, 64);
         scene.aim(tesselRowEye(2), {0, 0, 0});
@@ -100,7 +98,6 @@ BENCHMARK(storePixels<true>)->Name("store_pixel/lanes");
 // in every direction toward the eye's side, against its right-hand ring.
 template <bool shortcut>
 void torusRays(benchmark::State& state) {
-    buildInvSqrtTable();
     World world(80, 50);
     const Torus ring({1.2f, 0.4f, 0}, {0, 0, 1}, &world, {1, 1, 1}, {0, 0, 0}, 0, 0.4f, 0.1f);
     std::mt19937 random(7);

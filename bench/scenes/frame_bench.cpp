@@ -123,15 +123,15 @@ void BM_Enlarge(benchmark::State& bench) {
     scenes::updateFrame(started.state);
     const raytracer::World& world = *started.state.world;
     const auto enlarge = bench.range(0) == 0 ? display::upscaleFramePlain : display::upscaleFrame;
+    const display::ImageView grid{started.state.gridBuffer.data(), world.width, world.height};
+    const display::Rectangle screen{0, 0, 320, 200};
     if (bench.range(0) == 1 &&
-        !display::upscaleFrameLanes(started.state.gridBuffer.data(), world.width, world.height,
-                                    started.state.frameBuffer.data(), 0, 0, 320, 200)) {
+        !display::upscaleFrameLanes(grid, started.state.frameBuffer.data(), screen)) {
         bench.SkipWithError("no lanes on this processor");
         return;
     }
     for (auto _ : bench) {
-        enlarge(started.state.gridBuffer.data(), world.width, world.height,
-                started.state.frameBuffer.data(), 0, 0, 320, 200);
+        enlarge(grid, started.state.frameBuffer.data(), screen);
         benchmark::ClobberMemory();
     }
 }

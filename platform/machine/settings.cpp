@@ -53,6 +53,10 @@ std::optional<int> parseInteger(std::string_view text) {
 // that ample room.
 constexpr double kMaxSeconds = 1e9;
 
+std::string secondsRange() {
+    return "from 0 to " + std::to_string(static_cast<std::int64_t>(kMaxSeconds));
+}
+
 std::optional<double> parseSeconds(std::string_view text) {
     double value = 0.0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -103,6 +107,15 @@ bool readInteger(const char* name, int minimum, int maximum, std::string_view ac
     return true;
 }
 
+// A whole number from `minimum` to `maximum`, of `unit` where it has one.
+bool readWholeNumber(const char* name, std::string_view unit, int minimum, int maximum, int& target,
+                     std::string& error) {
+    const std::string accepted =
+        "a whole number" + (unit.empty() ? std::string() : " of " + std::string(unit)) + " from " +
+        std::to_string(minimum) + " to " + std::to_string(maximum);
+    return readInteger(name, minimum, maximum, accepted, target, error);
+}
+
 // KEY is one character or a key name; the time, if any, follows the last '@' (so '@' itself
 // can be a key: "@@2").
 std::optional<ScriptedKey> parseScriptedKey(std::string_view entry) {
@@ -142,9 +155,10 @@ bool readScriptedKeys(Settings& settings, std::string& error) {
         const std::size_t comma = rest.find(',');
         const std::optional<ScriptedKey> key = parseScriptedKey(rest.substr(0, comma));
         if (!key) {
-            error = rejection(kName, "bad", value,
-                              "KEY[@SECONDS],... with KEY one character or esc, enter, space and "
-                              "SECONDS from 0 to 1000000000");
+            const std::string accepted =
+                "KEY[@SECONDS],... with KEY one character or esc, enter, space and SECONDS " +
+                secondsRange();
+            error = rejection(kName, "bad", value, accepted);
             return false;
         }
         settings.keys.push_back(*key);
@@ -169,7 +183,7 @@ bool readQuitAfter(Settings& settings, std::string& error) {
     }
     settings.quitAfterSeconds = parseSeconds(value);
     if (!settings.quitAfterSeconds) {
-        error = rejection(kName, "bad", value, "a number of seconds from 0 to 1000000000");
+        error = rejection(kName, "bad", value, "a number of seconds " + secondsRange());
         return false;
     }
     return true;
@@ -179,6 +193,7 @@ bool readQuitAfter(Settings& settings, std::string& error) {
 // chroma, and at most 8K.
 bool readVideoStream(Settings& settings, std::string& error) {
     static constexpr const char* kSize = "DEMO_VIDEO_SIZE";
+    static constexpr int kMinSide = 16;
     static constexpr int kMaxWidth = 7680;
     static constexpr int kMaxHeight = 4320;
     if (!readInteger("DEMO_VIDEO_FD", 3, std::numeric_limits<int>::max(),
@@ -199,18 +214,19 @@ bool readVideoStream(Settings& settings, std::string& error) {
         by == std::string_view::npos ? std::nullopt : parseInteger(size.substr(0, by));
     const std::optional<int> height =
         by == std::string_view::npos ? std::nullopt : parseInteger(size.substr(by + 1));
-    if (!width || !height || *width % 2 != 0 || *height % 2 != 0 || *width < 16 || *height < 16 ||
-        *width > kMaxWidth || *height > kMaxHeight) {
-        error = size.empty()
-                    ? std::string(kSize) + ": needed with DEMO_VIDEO_FD"
-                    : rejection(kSize, "bad", size, "WxH, both even, from 16x16 to 7680x4320");
+    if (!width || !height || *width % 2 != 0 || *height % 2 != 0 || *width < kMinSide ||
+        *height < kMinSide || *width > kMaxWidth || *height > kMaxHeight) {
+        const std::string accepted = "WxH, both even, from " + std::to_string(kMinSide) + "x" +
+                                     std::to_string(kMinSide) + " to " + std::to_string(kMaxWidth) +
+                                     "x" + std::to_string(kMaxHeight);
+        error = size.empty() ? std::string(kSize) + ": needed with DEMO_VIDEO_FD"
+                             : rejection(kSize, "bad", size, accepted);
         return false;
     }
     settings.videoWidth = *width;
     settings.videoHeight = *height;
-    return readInteger("DEMO_VIDEO_FPS", 1, kMaxFramesPerSecond,
-                       "a whole number of frames a second from 1 to 1000",
-                       settings.videoFramesPerSecond, error);
+    return readWholeNumber("DEMO_VIDEO_FPS", "frames a second", 1, kMaxFramesPerSecond,
+                           settings.videoFramesPerSecond, error);
 }
 
 bool displayAvailable() {
@@ -247,19 +263,17 @@ std::optional<Settings> settingsFromEnvironment(std::string& error) {
         readChoice("DEMO_DISPLAY", kDisplays, settings.display, error) &&
         readChoice("DEMO_CLOCK", kClocks, settings.clock, error) &&
         readInteger("DEMO_FPS", 0, kMaxFramesPerSecond,
-                    "a whole number of hertz up to 1000, 0 for unpaced", settings.framesPerSecond,
-                    error) &&
+                    "a whole number of hertz up to " + std::to_string(kMaxFramesPerSecond) +
+                        ", 0 for unpaced",
+                    settings.framesPerSecond, error) &&
         readScriptedKeys(settings, error) && readQuitAfter(settings, error) &&
         readChoice("DEMO_CARD", kCards, settings.card, error) &&
         readChoice("DEMO_AUDIO", kAudio, settings.audio, error) &&
         readChoice("DEMO_FULLSCREEN", kSwitch, settings.fullscreen, error) &&
-        readInteger("DEMO_SCALE", 1, kMaxWindowScale, "a whole number from 1 to 64",
-                    settings.windowScale, error) &&
-        readInteger("DEMO_GRID", 1, kMaxGridColumns, "a whole number of columns from 1 to 320",
-                    settings.gridColumns, error) &&
+        readWholeNumber("DEMO_SCALE", "", 1, kMaxWindowScale, settings.windowScale, error) &&
+        readWholeNumber("DEMO_GRID", "columns", 1, kMaxGridColumns, settings.gridColumns, error) &&
         readChoice("DEMO_RESOLUTION", kResolutions, settings.resolution, error) &&
-        readInteger("DEMO_THREADS", 1, kMaxThreads, "a whole number of threads from 1 to 256",
-                    settings.threadCount, error) &&
+        readWholeNumber("DEMO_THREADS", "threads", 1, kMaxThreads, settings.threadCount, error) &&
         readVideoStream(settings, error);
     if (!good) {
         return std::nullopt;

@@ -12,6 +12,19 @@ namespace pc {
 static_assert(std::endian::native == std::endian::little,
               "the blocks are read and written as the little-endian PC lays them out");
 
+// The statuses every VBE function returns in AX.
+inline constexpr std::uint16_t kVbeSuccess = 0x004F;
+inline constexpr std::uint16_t kVbeFailed = 0x014F;
+inline constexpr std::uint16_t kVbeNotInHardware = 0x024F;
+inline constexpr std::uint16_t kVbeNotInMode = 0x034F;
+// VbeInfoBlock::vbeVersion of VBE 2.0, BCD.
+inline constexpr std::uint16_t kVbeVersion2 = 0x0200;
+// The entry that ends VbeInfoBlock's mode list.
+inline constexpr std::uint16_t kEndOfModeList = 0xFFFF;
+// Flags of 4F02h's mode number: use the linear frame buffer, keep the video memory.
+inline constexpr std::uint16_t kVbeLinearFlag = 0x4000;
+inline constexpr std::uint16_t kVbeKeepMemoryFlag = 0x8000;
+
 #pragma pack(push, 1)
 
 // 4F00h. The VBE 2.0 part (from oemSoftwareRev) is filled only when the caller put "VBE2" into

@@ -12,17 +12,9 @@ namespace pc {
 
 namespace {
 
-constexpr std::uint16_t kVbeSuccess = 0x004F;
-constexpr std::uint16_t kVbeFailed = 0x014F;
-constexpr std::uint16_t kVbeNotInHardware = 0x024F;
-constexpr std::uint16_t kVbeNotInMode = 0x034F;
-
-constexpr std::uint16_t kVbeVersion = 0x0200;
 constexpr std::uint16_t kWindowSegment = 0xA000;
 constexpr std::uint16_t kBankKilobytes = VideoCard::kBankBytes / 1024;
 constexpr std::uint16_t kModeNumberMask = 0x3FFF;  // bits 14 and 15 are flags of 4F02h
-constexpr std::uint16_t kLinearFlag = 0x4000;
-constexpr std::uint16_t kKeepMemoryFlag = 0x8000;
 
 // A real-mode far pointer into the ROM.
 std::uint32_t romPointer(std::uint16_t offset) {
@@ -64,7 +56,7 @@ void VideoBios::controllerInformation(BiosRegisters& registers) {
     const VideoRom& rom = card_.rom();
     VbeInfoBlock block{};
     std::memcpy(block.vbeSignature, "VESA", 4);
-    block.vbeVersion = kVbeVersion;
+    block.vbeVersion = kVbeVersion2;
     block.oemStringPtr = romPointer(rom.oemString);
     block.capabilities = 0;
     block.videoModePtr = romPointer(rom.modeList);
@@ -126,8 +118,8 @@ void VideoBios::modeInformation(BiosRegisters& registers) {
 // video memory. Numbers below 100h are the VGA modes of AH = 00h.
 void VideoBios::setVbeMode(BiosRegisters& registers) {
     const std::uint16_t number = registers.bx() & kModeNumberMask;
-    const bool linear = (registers.bx() & kLinearFlag) != 0;
-    const bool clear = (registers.bx() & kKeepMemoryFlag) == 0;
+    const bool linear = (registers.bx() & kVbeLinearFlag) != 0;
+    const bool clear = (registers.bx() & kVbeKeepMemoryFlag) == 0;
     if (number < 0x100) {
         if (linear || (number != 0x03 && number != 0x13)) {
             registers.setAx(kVbeFailed);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "display/enlargement.h"
+#include "numeric/cpu_features.h"
 
 #if defined(__x86_64__)
 #include <xmmintrin.h>
@@ -21,20 +22,19 @@ namespace {
 constexpr std::uint8_t kGuard = 0xEE;
 
 // Steps 1 to 5 of the enlargement, one destination pixel at a time.
-void enlargeByRule(const std::uint8_t* source, int sourceWidth, int sourceHeight,
-                   std::uint8_t* destination, int x0, int y0, int width, int height) {
+void enlargeByRule(ImageView source, std::uint8_t* destination, Rectangle area) {
     const InterpolationTable& t = interpolationTable;
-    const int columnStep = sampleStep(sourceWidth, width);
-    const int rowStep = sampleStep(sourceHeight, height);
-    for (int y = 0; y < height; ++y) {
+    const int columnStep = sampleStep(source.width, area.width);
+    const int rowStep = sampleStep(source.height, area.height);
+    for (int y = 0; y < area.height; ++y) {
         const Sample row = sampleAt(y * rowStep);
-        for (int x = 0; x < width; ++x) {
+        for (int x = 0; x < area.width; ++x) {
             const Sample column = sampleAt(x * columnStep);
-            const int right = std::min(column.index + 1, sourceWidth - 1);
+            const int right = std::min(column.index + 1, source.width - 1);
             const auto at = [&](int sx, int sy, int c) {
-                return source[(sy * sourceWidth + sx) * 4 + c];
+                return source.pixels[(sy * source.width + sx) * 4 + c];
             };
-            std::uint8_t* out = destination + ((y0 + y) * width + x0 + x) * 4;
+            std::uint8_t* out = destination + ((area.y + y) * area.width + area.x + x) * 4;
             const int wy = row.weight;
             const int wx = column.weight;
             for (int c = 0; c < 3; ++c) {
@@ -69,16 +69,14 @@ std::vector<std::uint8_t> randomImage(std::mt19937& random, int pixels) {
 
 class EnlargementLanes : public ::testing::Test {
   protected:
-    void SetUp() override { buildInterpolationTable(); }
-
     // Each way of enlarging `source`, into a screen with guard bytes after the destination area.
     template <typename Enlarge>
     static std::vector<std::uint8_t> screen(const Size& s, const std::vector<std::uint8_t>& source,
                                             Enlarge enlarge) {
         const auto area = static_cast<std::size_t>((s.y0 + s.height) * s.width + s.x0) * 4;
         std::vector<std::uint8_t> pixels(area + 64, kGuard);
-        enlarge(source.data(), s.sourceWidth, s.sourceHeight, pixels.data(), s.x0, s.y0, s.width,
-                s.height);
+        enlarge(ImageView{source.data(), s.sourceWidth, s.sourceHeight}, pixels.data(),
+                Rectangle{s.x0, s.y0, s.width, s.height});
         return pixels;
     }
 
@@ -87,10 +85,10 @@ class EnlargementLanes : public ::testing::Test {
         const std::vector<std::uint8_t> rule = screen(s, source, enlargeByRule);
         EXPECT_EQ(screen(s, source, upscaleFramePlain), rule);
         bool served = false;
-        const std::vector<std::uint8_t> lanes = screen(
-            s, source,
-            [&](const std::uint8_t* from, int sw, int sh, std::uint8_t* to, int x0, int y0, int w,
-                int h) { served = upscaleFrameLanes(from, sw, sh, to, x0, y0, w, h); });
+        const std::vector<std::uint8_t> lanes =
+            screen(s, source, [&](ImageView from, std::uint8_t* to, Rectangle area) {
+                served = upscaleFrameLanes(from, to, area);
+            });
         if (served) {
             EXPECT_EQ(lanes, rule);
         } else {
@@ -140,11 +138,9 @@ TEST_F(EnlargementLanes, GiveTheRulesBytesOnRandomSizes) {
             return;
         }
     }
-#if defined(__x86_64__)
-    if (__builtin_cpu_supports("avx2")) {
+    if (numeric::hasAvx2()) {
         EXPECT_GT(served, 200);
     }
-#endif
 }
 
 #if defined(__x86_64__)
@@ -158,8 +154,8 @@ TEST_F(EnlargementLanes, StandAsideUnlessTheConversionRoundsToNearest) {
     const unsigned int saved = _mm_getcsr();
     _mm_setcsr((saved & ~0x6000u) | 0x2000u);  // toward minus infinity
     std::vector<std::uint8_t> out(table.size(), kGuard);
-    const bool served = upscaleFrameLanes(source.data(), 80, 50, out.data(), 0, 0, 320, 200);
-    upscaleFrame(source.data(), 80, 50, out.data(), 0, 0, 320, 200);
+    const bool served = upscaleFrameLanes({source.data(), 80, 50}, out.data(), {0, 0, 320, 200});
+    upscaleFrame({source.data(), 80, 50}, out.data(), {0, 0, 320, 200});
     _mm_setcsr(saved);
     EXPECT_FALSE(served);
     EXPECT_EQ(out, table);

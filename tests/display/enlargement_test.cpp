@@ -16,8 +16,6 @@ constexpr int kHeight = 200;
 
 class Enlargement : public ::testing::Test {
   protected:
-    void SetUp() override { buildInterpolationTable(); }
-
     // A grid image where every pixel is given by `channel(x, y, c)`.
     template <typename F>
     static std::vector<std::uint8_t> grid(F channel) {
@@ -35,7 +33,8 @@ class Enlargement : public ::testing::Test {
 
     static std::vector<std::uint8_t> enlarge(const std::vector<std::uint8_t>& source) {
         std::vector<std::uint8_t> screen(kWidth * kHeight * 4 + 16, 0xEE);  // with a guard
-        upscaleFrame(source.data(), kGridWidth, kGridHeight, screen.data(), 0, 0, kWidth, kHeight);
+        upscaleFrame({source.data(), kGridWidth, kGridHeight}, screen.data(),
+                     {0, 0, kWidth, kHeight});
         return screen;
     }
 
@@ -144,7 +143,7 @@ TEST_F(Enlargement, StartsAtTheGivenRowAndColumn) {
     const std::vector<std::uint8_t> source =
         grid([](int x, int, int c) { return c == 0 ? x + 1 : 9; });
     std::vector<std::uint8_t> screen(kWidth * (kHeight + 2) * 4, 0);
-    upscaleFrame(source.data(), kGridWidth, kGridHeight, screen.data(), 2, 1, kWidth, kHeight);
+    upscaleFrame({source.data(), kGridWidth, kGridHeight}, screen.data(), {2, 1, kWidth, kHeight});
     EXPECT_EQ(at(screen, kWidth, 0, 0, 1), 0) << "row 0 not written";
     EXPECT_EQ(at(screen, kWidth, 2, 1, 0), 1) << "source (0, 0) lands at (2, 1)";
     EXPECT_EQ(at(screen, kWidth, 6, 1, 0), 2);
@@ -157,7 +156,7 @@ TEST_F(Enlargement, OneColumnSourceFillsTheRow) {
     source[0] = 100;
     source[4] = 100;
     std::vector<std::uint8_t> screen(kWidth * kHeight * 4, 0);
-    upscaleFrame(source.data(), 1, 2, screen.data(), 0, 0, kWidth, kHeight);
+    upscaleFrame({source.data(), 1, 2}, screen.data(), {0, 0, kWidth, kHeight});
     EXPECT_EQ(at(screen, kWidth, 0, 0, 0), 100);
     EXPECT_EQ(at(screen, kWidth, kWidth - 1, kHeight - 1, 0), 100);
 }

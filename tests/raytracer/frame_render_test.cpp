@@ -282,14 +282,9 @@ TEST_F(FrameTest, LightListsFollowTheFlags) {
     EXPECT_EQ(off.eyeDistanceSquared, 0.0f);
 }
 
-class HaloThresholdTest : public FrameTest {
-  protected:
-    ~HaloThresholdTest() override { initEngineSettings(); }
-};
-
 // The World keeps the last pixel's ray after the frame: the light's strength there is known.
 // The axes are kept from the first frame, so that every frame casts the same rays.
-TEST_F(HaloThresholdTest, HaloAtTheThresholdAddsNothing) {
+TEST_F(FrameTest, HaloAtTheThresholdAddsNothing) {
     Light light({0.8f, 0.6f, 1.0f}, &world, {1000, 1000, 1000});
     light.flags = kLightOn;
     light.setHaloRadius(0.06f);
@@ -299,10 +294,10 @@ TEST_F(HaloThresholdTest, HaloAtTheThresholdAddsNothing) {
     const float strength = haloStrength(light, false, 0);
     ASSERT_GT(strength * 1000 * 255, 1.0f);
 
-    haloThreshold = strength;
+    world.haloThreshold = strength;
     render();
     EXPECT_EQ(pixel(79, 49), kBlackPixel);
-    haloThreshold = std::nextafter(strength, 0.0f);
+    world.haloThreshold = std::nextafter(strength, 0.0f);
     render();
     EXPECT_NE(pixel(79, 49), kBlackPixel);
 }

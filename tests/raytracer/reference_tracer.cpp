@@ -92,7 +92,7 @@ ReferenceTracer::Object ReferenceTracer::describe(const SceneObject& object, int
     } else {
         const auto& sphere = dynamic_cast<const Sphere&>(object);
         described.shape = Shape::kSphere;
-        described.radius = sphere.radius;
+        described.radius = sphere.boundingRadius;
         described.eyeInside = length(eye - described.center) < described.radius;
     }
     return described;
@@ -359,7 +359,7 @@ ReferenceImage ReferenceTracer::render() const {
                 }
                 const double strength =
                     haloStrength(lamp, unitDirection, hit, seen.hit.t * rayLength);
-                if (strength > haloThreshold) {
+                if (strength > kHaloThreshold) {
                     color = color + lamp.color * strength;
                 }
             }

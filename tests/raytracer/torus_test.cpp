@@ -28,7 +28,7 @@ class TorusTest : public ExampleViewTest {
 TEST_F(TorusTest, RadiiSetTheBoundingSphere) {
     EXPECT_EQ(ring.majorRadiusSquared, 0.4f * 0.4f);
     EXPECT_EQ(ring.minorRadiusSquared, 0.1f * 0.1f);
-    EXPECT_FLOAT_EQ(ring.radius, 0.5f);
+    EXPECT_FLOAT_EQ(ring.boundingRadius, 0.5f);
 }
 
 TEST_F(TorusTest, CentreRayPassesThroughTheHole) {

@@ -1,6 +1,6 @@
-// Shared set-up of the ray tracer tests: the engine settings, and a World in the example view
-// (80 x 50 grid, eye at (0, 0, -2) looking at the origin) with its screen state written directly,
-// so that object operations can be driven one pixel at a time.
+// Shared set-up of the ray tracer tests: a World in the example view (80 x 50 grid, eye at
+// (0, 0, -2) looking at the origin) with its screen state written directly, so that object
+// operations can be driven one pixel at a time.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -38,13 +38,7 @@ inline void aimAtOrigin(World& world, const Vec3& eye) {
     world.cameraChanged = 1;
 }
 
-class TracerTest : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() {
-        buildInvSqrtTable();
-        initEngineSettings();
-    }
-};
+class TracerTest : public ::testing::Test {};
 
 // The view of the object examples, with exact axes (the derivation would round them).
 class ExampleViewTest : public TracerTest {

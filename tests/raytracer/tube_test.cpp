@@ -33,7 +33,7 @@ TEST_F(TubeTest, DimensionsSetTheBoundingRadiusFromThePreviousOne) {
     EXPECT_EQ(tube.inverseTubeRadius, 1.0f / 0.1f);
     EXPECT_EQ(tube.length, 1.4f);
     EXPECT_EQ(tube.halfLength, 0.7f);
-    EXPECT_FLOAT_EQ(tube.radius, 0.8602325f);  // 0.5 sqrt(1 + 1.4^2)
+    EXPECT_FLOAT_EQ(tube.boundingRadius, 0.8602325f);  // 0.5 sqrt(1 + 1.4^2)
 }
 
 TEST_F(TubeTest, UprightRodIsHitOnItsFrontWall) {

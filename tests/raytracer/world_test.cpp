@@ -141,9 +141,9 @@ TEST_F(RegistryTest, NewObjectStartsDisabledWithItsMaterial) {
     EXPECT_EQ(sphere.enabled, 0);
     EXPECT_EQ(sphere.frameState, 0);
     EXPECT_EQ(sphere.depthKey, 0.0f);
-    EXPECT_EQ(sphere.radius, 0.3f);
-    EXPECT_EQ(sphere.radiusSquared, 0.3f * 0.3f);
-    EXPECT_EQ(sphere.inverseRadius, 1.0f / 0.3f);
+    EXPECT_EQ(sphere.boundingRadius, 0.3f);
+    EXPECT_EQ(sphere.boundingRadiusSquared, 0.3f * 0.3f);
+    EXPECT_EQ(sphere.inverseBoundingRadius, 1.0f / 0.3f);
 }
 
 }  // namespace

@@ -20,7 +20,6 @@ inline void expectNear(const raytracer::Vec3& actual, const raytracer::Vec3& exp
 class BuiltScene : public ::testing::Test {
   protected:
     void build(void (*buildScene)(ProgramState&)) {
-        raytracer::buildInvSqrtTable();  // the constructors normalise the axes
         state.display.width = 320;
         state.display.height = 200;
         buildScene(state);

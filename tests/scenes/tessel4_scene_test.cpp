@@ -66,7 +66,7 @@ TEST_F(Scene4, BlueSphereEnclosesThemShadowingNothingAndUnreflected) {
     EXPECT_EQ(dynamic_cast<const raytracer::Tube*>(sphere), nullptr);
     EXPECT_EQ(state.world->objects[10], sphere);
     EXPECT_EQ(sphere->position, (Vec3{0.0f, 0.0f, 0.0f}));
-    EXPECT_EQ(sphere->radius, 9.0f);
+    EXPECT_EQ(sphere->boundingRadius, 9.0f);
     EXPECT_EQ(sphere->color, (Vec3{0.5f, 0.6f, 1.0f}));
     EXPECT_EQ(sphere->specularColor, (Vec3{13.0f, 13.0f, 13.0f}));
     EXPECT_EQ(sphere->flags,

@@ -11,6 +11,7 @@
 
 #include "platform/machine/address_space.h"
 #include "platform/machine/fault.h"
+#include "platform/video/vbe_blocks.h"
 #include "platform/video/video_card.h"
 #include "tests/support/test_dos_calls.h"
 #include "tests/support/test_machine.h"
@@ -20,7 +21,6 @@ namespace {
 
 constexpr std::uint32_t kWindow = 0xA0000;
 constexpr std::uint32_t kLinearFrameBuffer = 0xE0000000;
-constexpr std::uint16_t kVbeOk = 0x004F;
 
 std::uint16_t status(const Registers& registers) {
     return registers.eax & 0xFFFF;
@@ -41,7 +41,7 @@ void poke(std::uint32_t address, std::vector<std::uint8_t> bytes) {
 
 TEST(ModeSet, LinearFrameBufferBitSelectsTheLinearFrameBuffer) {
     test_support::TestMachine pc;
-    EXPECT_EQ(status(video(0x4F02, 0x4121)), kVbeOk);  // 320x200x32, linear
+    EXPECT_EQ(status(video(0x4F02, 0x4121)), kVbeSuccess);  // 320x200x32, linear
     const std::uint32_t linear = mapFrameBuffer();
     poke(linear + (10 * 320 + 7) * 4, {0x30, 0x20, 0x10, 0x00});
     const Picture screen = pc.screen();
@@ -53,7 +53,7 @@ TEST(ModeSet, LinearFrameBufferBitSelectsTheLinearFrameBuffer) {
 
 TEST(ModeSet, WithoutTheBitTheModeIsBankedAndTheFrameBufferUnmapped) {
     test_support::TestMachine pc;
-    EXPECT_EQ(status(video(0x4F02, 0x0121)), kVbeOk);
+    EXPECT_EQ(status(video(0x4F02, 0x0121)), kVbeSuccess);
     EXPECT_FALSE(pc.card().linearSelected());
     EXPECT_EQ(pc.memory().find(kLinearFrameBuffer, 4), nullptr);
     EXPECT_EXIT(flatPointer(kLinearFrameBuffer, 4), ::testing::ExitedWithCode(kMachineFaultStatus),
@@ -62,9 +62,9 @@ TEST(ModeSet, WithoutTheBitTheModeIsBankedAndTheFrameBufferUnmapped) {
 
 TEST(ModeSet, CardWithoutLinearFrameBufferRefusesTheBit) {
     test_support::TestMachine pc(test_support::virtualSettings(CardProfile::vbeNoLfb));
-    EXPECT_EQ(status(video(0x4F02, 0x4121)), 0x014F);
+    EXPECT_EQ(status(video(0x4F02, 0x4121)), kVbeFailed);
     EXPECT_EQ(pc.screen().width, 0) << "still in text mode";
-    EXPECT_EQ(status(video(0x4F02, 0x0121)), kVbeOk);
+    EXPECT_EQ(status(video(0x4F02, 0x0121)), kVbeSuccess);
     EXPECT_EQ(pc.screen().width, 320);
     std::uint32_t linear = 0;
     EXPECT_FALSE(dpmiMapPhysicalAddress(0x00100000, 4096, linear)) << "nothing on the bus there";
@@ -72,24 +72,24 @@ TEST(ModeSet, CardWithoutLinearFrameBufferRefusesTheBit) {
 
 TEST(ModeSet, UnknownModeFailsAndMemoryIsClearedUnlessKept) {
     test_support::TestMachine pc;
-    EXPECT_EQ(status(video(0x4F02, 0x0199)), 0x014F);
-    EXPECT_EQ(status(video(0x4F02, 0x0121)), kVbeOk);
+    EXPECT_EQ(status(video(0x4F02, 0x0199)), kVbeFailed);
+    EXPECT_EQ(status(video(0x4F02, 0x0121)), kVbeSuccess);
     poke(kWindow, {1, 2, 3});
-    EXPECT_EQ(status(video(0x4F02, 0x8121)), kVbeOk);  // bit 15: keep video memory
+    EXPECT_EQ(status(video(0x4F02, 0x8121)), kVbeSuccess);  // bit 15: keep video memory
     EXPECT_EQ(pc.screen().at(0, 0), 0x030201u);
-    EXPECT_EQ(status(video(0x4F02, 0x0121)), kVbeOk);
+    EXPECT_EQ(status(video(0x4F02, 0x0121)), kVbeSuccess);
     EXPECT_EQ(pc.screen().at(0, 0), 0u);
 }
 
 TEST(Window, BankNShowsVideoMemoryFromNTimes64Kilobytes) {
     test_support::TestMachine pc;
-    EXPECT_EQ(status(video(0x4F02, 0x0121)), kVbeOk);  // 320x200x32: 1280 bytes a line
+    EXPECT_EQ(status(video(0x4F02, 0x0121)), kVbeSuccess);  // 320x200x32: 1280 bytes a line
     for (std::uint16_t bank = 0; bank < 4; ++bank) {
-        EXPECT_EQ(status(video(0x4F05, 0, 0, bank)), kVbeOk);
+        EXPECT_EQ(status(video(0x4F05, 0, 0, bank)), kVbeSuccess);
         poke(kWindow + 0x100, {static_cast<std::uint8_t>(0x10 + bank), 0, 0, 0});
     }
     const Registers get = video(0x4F05, 0x0100);
-    EXPECT_EQ(status(get), kVbeOk);
+    EXPECT_EQ(status(get), kVbeSuccess);
     EXPECT_EQ(get.edx & 0xFFFF, 3u);
     const Picture screen = pc.screen();
     for (std::uint32_t bank = 0; bank < 4; ++bank) {
@@ -97,40 +97,40 @@ TEST(Window, BankNShowsVideoMemoryFromNTimes64Kilobytes) {
         EXPECT_EQ(screen.at(static_cast<int>(offset % 1280 / 4), static_cast<int>(offset / 1280)),
                   0x10 + bank);
     }
-    EXPECT_EQ(status(video(0x4F05, 0, 0, 64)), 0x014F) << "beyond the 4 MB of video memory";
+    EXPECT_EQ(status(video(0x4F05, 0, 0, 64)), kVbeFailed) << "beyond the 4 MB of video memory";
 }
 
 TEST(DisplayStart, SetAndGetMoveTheScreen) {
     test_support::TestMachine pc;
-    EXPECT_EQ(status(video(0x4F02, 0x4121)), kVbeOk);
+    EXPECT_EQ(status(video(0x4F02, 0x4121)), kVbeSuccess);
     const std::uint32_t linear = mapFrameBuffer();
     // A marker on the first line of the second page, as the ray tracer's page flip shows it.
     poke(linear + 200 * 1280 + 5 * 4, {0xFF, 0, 0, 0});
     EXPECT_EQ(pc.screen().at(5, 0), 0u);
-    EXPECT_EQ(status(realModeVideo(0x4F07, 0x0000, 0, 200)), kVbeOk);
+    EXPECT_EQ(status(realModeVideo(0x4F07, 0x0000, 0, 200)), kVbeSuccess);
     const VbeRegisters get = realModeVideo(0x4F07, 0x0001);
     EXPECT_EQ(get.ecx & 0xFFFF, 0u);
     EXPECT_EQ(get.edx & 0xFFFF, 200u);
     EXPECT_EQ(pc.screen().at(5, 0), 0x0000FFu);
-    EXPECT_EQ(status(realModeVideo(0x4F07, 0x0080, 5, 200)), kVbeOk);  // first pixel 5
+    EXPECT_EQ(status(realModeVideo(0x4F07, 0x0080, 5, 200)), kVbeSuccess);  // first pixel 5
     EXPECT_EQ(pc.screen().at(0, 0), 0x0000FFu);
 }
 
 TEST(DisplayStart, ScanOutWrapsAtTheEndOfVideoMemory) {
     test_support::TestMachine pc;
-    EXPECT_EQ(status(video(0x4F02, 0x4121)), kVbeOk);
+    EXPECT_EQ(status(video(0x4F02, 0x4121)), kVbeSuccess);
     const std::uint32_t linear = mapFrameBuffer();
     poke(linear, {0x00, 0xFF, 0x00, 0x00});
     // Line 3276 starts 1024 bytes before the end of the 4 MB: its pixel 256 is byte 0.
-    EXPECT_EQ(status(realModeVideo(0x4F07, 0x0000, 0, 3276)), kVbeOk);
+    EXPECT_EQ(status(realModeVideo(0x4F07, 0x0000, 0, 3276)), kVbeSuccess);
     EXPECT_EQ(pc.screen().at(256, 0), 0x00FF00u);
 }
 
 TEST(ScanLineLength, PixelsAndBytesSetTheLineTheMonitorFollows) {
     test_support::TestMachine pc;
-    EXPECT_EQ(status(video(0x4F02, 0x010E)), kVbeOk);  // 320x200 5:6:5
+    EXPECT_EQ(status(video(0x4F02, 0x010E)), kVbeSuccess);  // 320x200 5:6:5
     VbeRegisters set = realModeVideo(0x4F06, 0x0000, 400);
-    EXPECT_EQ(status(set), kVbeOk);
+    EXPECT_EQ(status(set), kVbeSuccess);
     EXPECT_EQ(set.ebx & 0xFFFF, 800u) << "bytes per line";
     EXPECT_EQ(set.ecx & 0xFFFF, 400u) << "pixels per line";
     EXPECT_EQ(set.edx & 0xFFFF, 4u * 1024 * 1024 / 800) << "lines in video memory";
@@ -138,10 +138,10 @@ TEST(ScanLineLength, PixelsAndBytesSetTheLineTheMonitorFollows) {
     EXPECT_EQ(pc.screen().at(0, 1), 0x0000FFu);
     const VbeRegisters get = realModeVideo(0x4F06, 0x0001);
     EXPECT_EQ(get.ebx & 0xFFFF, 800u);
-    EXPECT_EQ(status(realModeVideo(0x4F06, 0x0002, 1024)), kVbeOk);
+    EXPECT_EQ(status(realModeVideo(0x4F06, 0x0002, 1024)), kVbeSuccess);
     EXPECT_EQ(realModeVideo(0x4F06, 0x0001).ecx & 0xFFFF, 512u);
     const VbeRegisters maximum = realModeVideo(0x4F06, 0x0003);
-    EXPECT_EQ(status(maximum), kVbeOk);
+    EXPECT_EQ(status(maximum), kVbeSuccess);
     EXPECT_GE(maximum.ebx & 0xFFFF, 1024u);
     EXPECT_EQ(status(realModeVideo(0x4F06, 0x0002, 60000)), 0x024F) << "too wide for the card";
 }
@@ -163,7 +163,7 @@ class PixelFormat : public ::testing::TestWithParam<PixelCase> {};
 TEST_P(PixelFormat, DecodesThroughTheModesMasks) {
     test_support::TestMachine pc;
     const PixelCase& param = GetParam();
-    EXPECT_EQ(status(video(0x4F02, param.mode)), kVbeOk);
+    EXPECT_EQ(status(video(0x4F02, param.mode)), kVbeSuccess);
     poke(kWindow + param.bytes.size(), param.bytes);  // pixel 1 of line 0
     EXPECT_EQ(pc.screen().at(1, 0), param.rgb);
     EXPECT_EQ(pc.screen().at(0, 0), 0u);
