@@ -117,14 +117,24 @@ progress() {
     fi
 }
 
-# Ctrl+C, TERM and HUP end the program being recorded through its own shut-down (a background
-# program ignores the terminal's SIGINT itself), then the recording.
+# Ctrl+C, TERM and HUP end the program being recorded through its own shut-down, then the
+# recording. A background program ignores the terminal's SIGINT, so Ctrl+C is passed on as TERM
+# at once; a TERM or HUP it may have had too (a closed terminal, the whole group) is given a
+# second to end it first, as a second quit signal would end it without its shut-down.
 stopped=0
 program_pid=
 encoder_pid=
 stop() {
     stopped=$1
-    [ -z "$program_pid" ] || kill -TERM "$program_pid" 2>/dev/null
+    [ -n "$program_pid" ] || return 0
+    local _
+    if [ "$1" != 130 ]; then
+        for _ in {1..20}; do
+            kill -0 "$program_pid" 2>/dev/null || return 0
+            sleep 0.05
+        done
+    fi
+    kill -TERM "$program_pid" 2>/dev/null
 }
 trap 'stop 130' INT
 trap 'stop 143' TERM
@@ -205,6 +215,7 @@ record_one() {
         encoder_pid=
     fi
     progress "$program" "$work" "$start" 1
+    rm -f "$work/frames" "$work/progress"
     # A refused setting: its one line is all there is to say.
     if [ "$status" = 2 ]; then
         rm -rf "$work"

@@ -168,4 +168,21 @@ status=$?
 [ "$status" = 130 ] || fail "Ctrl+C: status $status, expected 130"
 [ -n "$(probe "$tree/stopped/tessel0.mp4" | cut -d, -f4)" ] || fail "Ctrl+C: tessel0.mp4 was not kept: $(cat "$tree/stopped.err")"
 [ ! -e "$tree/stopped/tessel4.mp4" ] || fail "Ctrl+C: tessel4.mp4 written though stopped"
+# TERM sent to the recording alone ends the program under way through its shut-down, then it.
+(cd "$tree" && exec env DEMO_RECORD_VIDEO=64x48 DEMO_QUIT_AFTER=20 tools/record.sh build/bin \
+    build/data "$tree/termed" tessel0 tessel4 >/dev/null 2>&1 </dev/null) &
+recording=$!
+for _ in $(seq 400); do
+    [ -s "$tree/termed/.tessel0.part/progress" ] && break
+    sleep 0.05
+done
+kill -TERM "$recording"
+wait "$recording"
+status=$?
+[ "$status" = 143 ] || fail "TERM: status $status, expected 143"
+sound=$(stat -c %s "$tree/termed/.tessel0.part/audio.wav")
+sleep 0.3
+[ "$(stat -c %s "$tree/termed/.tessel0.part/audio.wav")" = "$sound" ] || fail "TERM: tessel0 runs on"
+[ ! -e "$tree/termed/.tessel4.part" ] || fail "TERM: tessel4 started after it"
+
 exit $((failures > 0))
