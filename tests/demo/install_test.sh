@@ -2,7 +2,8 @@
 # ./demo install into prefixes whose names CMake's own install scripts mishandle or a shell
 # could split (a backslash, quotes, $, spaces, newlines): each holds a working installation,
 # whose launcher captures into the caller's folder, and refuses a relative capture once the
-# caller's folder is gone (without writing it anywhere).
+# caller's folder is gone (without writing it anywhere). Links planted where the files go are
+# replaced, their targets left as they were.
 set -u
 source "$(dirname "$0")/demo_tree.sh"
 demo_tree "$1" "$2" "$3" "$4"
@@ -40,4 +41,13 @@ for name in 'back\slash' $'q"uo\'te $HOME and spaces' $'new\nline' $'trailing ne
         fail "$shown, caller's folder gone: '$err'"
     rm -rf "$prefix"
 done
+prefix=$tree/planted
+mkdir -p "$prefix/bin" "$prefix/share/varnok-tessel"
+echo "kept" >"$tree/victim"
+ln -s "$tree/victim" "$prefix/bin/varnok"
+ln -s "$tree/victim" "$prefix/share/varnok-tessel/mordune.xm"
+"$tree/demo" install "$prefix" 2>/dev/null || fail "install over planted links failed"
+[ "$(<"$tree/victim")" = kept ] || fail "install wrote through a planted link"
+[ ! -L "$prefix/bin/varnok" ] && [ ! -L "$prefix/share/varnok-tessel/mordune.xm" ] ||
+    fail "install left a planted link in place"
 exit $((failures > 0))
