@@ -13,7 +13,10 @@ set -uo pipefail
 
 bin=$(realpath -- "$1")
 data=$(realpath -- "$2")
-dir=$(realpath -m -- "$3")
+# The dot keeps a folder's own trailing newlines from the command substitution.
+dir=$(realpath -m -- "$3" && echo .)
+dir=${dir%.}
+dir=${dir%$'\n'}
 shift 3
 programs=("$@")
 
@@ -30,11 +33,10 @@ fail() {
     exit 2
 }
 
-# A value in an error line: control characters as '?', at most 64 characters.
-shown() {
-    local text=${1//[[:cntrl:]]/?}
-    printf '%s' "${text:0:64}"
-}
+# shellcheck source=tools/shown_text.sh
+source "$(dirname -- "$0")/shown_text.sh"
+# The folder as the messages show it.
+shown_dir=$(shown "$dir" "$shown_path_bytes")
 
 case "${DEMO_RECORD_VIDEO:-960x720}" in
     720p) size=1280x720 ;;
@@ -222,38 +224,38 @@ record_one() {
         return 2
     fi
     if [ "$stopped" != 0 ]; then
-        echo "demo: stopped; what $program had recorded stays in $work" >&2
+        echo "demo: stopped; what $program had recorded stays in $shown_dir/${work##*/}" >&2
         return "$stopped"
     fi
     if [ "$status" = "$no_key_status" ]; then
-        echo "demo: $program waited for a key that nobody could press, and ended; what it recorded stays in $work" >&2
+        echo "demo: $program waited for a key that nobody could press, and ended; what it recorded stays in $shown_dir/${work##*/}" >&2
         return "$status"
     fi
     if [ "$status" != 0 ]; then
-        echo "demo: $program ended with status $status; what it recorded stays in $work" >&2
+        echo "demo: $program ended with status $status; what it recorded stays in $shown_dir/${work##*/}" >&2
         return "$status"
     fi
     [ "$encode" = 1 ] || return 0
     if [ "$encoded" != 0 ]; then
-        echo "demo: ffmpeg could not encode $program's frames; its sound stays in $work" >&2
+        echo "demo: ffmpeg could not encode $program's frames; its sound stays in $shown_dir/${work##*/}" >&2
         return 1
     fi
     # The sound joins the video, which is copied as it is.
     if ! "${ffmpeg_quiet[@]}" -i "$work/video.$extension" -i "$work/audio.wav" -map 0:v -map 1:a \
         -c:v copy "${audio_codec[@]}" -f "$format" "$work/$program.$extension" </dev/null ||
         ! check "$program" "$work/$program.$extension" "$work"; then
-        echo "demo: ffmpeg could not finish $program.$extension; its video and sound stay in $work" >&2
+        echo "demo: ffmpeg could not finish $program.$extension; its video and sound stay in $shown_dir/${work##*/}" >&2
         return 1
     fi
     mv -f "$work/$program.$extension" "$file" && rm -rf "$work" || return 1
-    echo "demo: wrote $file ($(du -h "$file" | cut -f1))" >&2
+    echo "demo: wrote $shown_dir/${file##*/} ($(du -h "$file" | cut -f1))" >&2
 }
 
 mkdir -p "$dir" || exit 1
 failed=0
 for program in "${programs[@]}"; do
-    [ "$encode" = 1 ] && echo "demo: recording $program into $dir/$program.$extension ($size at $fps fps)" >&2 ||
-        echo "demo: recording $program into $dir/$program" >&2
+    [ "$encode" = 1 ] && echo "demo: recording $program into $shown_dir/$program.$extension ($size at $fps fps)" >&2 ||
+        echo "demo: recording $program into $shown_dir/$program" >&2
     record_one "$program"
     status=$?
     [ "$stopped" = 0 ] || exit "$stopped"
@@ -263,8 +265,8 @@ for program in "${programs[@]}"; do
     [ "$status" = 0 ] || failed=1
 done
 if [ "$encode" = 0 ]; then
-    echo "demo: ffmpeg is not installed: the frames and audio.wav are in $dir/NAME/. Encode with" >&2
-    echo "  ffmpeg -framerate $capture_fps -i $dir/NAME/frame-%06d.png -i $dir/NAME/audio.wav" \
+    echo "demo: ffmpeg is not installed: the frames and audio.wav are in $shown_dir/NAME/. Encode with" >&2
+    echo "  ffmpeg -framerate $capture_fps -i $shown_dir/NAME/frame-%06d.png -i $shown_dir/NAME/audio.wav" \
         "-vf scale=960:720:flags=neighbor -pix_fmt yuv420p NAME.mp4" >&2
 fi
 exit $failed

@@ -84,4 +84,6 @@ for locale in C.UTF-8 C; do
         "aaa$(printf "$emoji%.0s" {1..100})"
 done
 unset LC_ALL
+# The recording's own refusals show their values the same way.
+check 2 "demo: --video-fps: bad value 'x\\x9by\\x1b' (accepted: 70, 60, 50)" --video-fps $'x\x9by\e' record "$tree/rec"
 exit $((failures > 0))
