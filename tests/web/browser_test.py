@@ -75,7 +75,8 @@ class Site:
         self.results.append(json.loads(body))
         self.done.set()
 
-    def visit(self, query, profile, headers=False, window=(1366, 768), click=True, stop_at=None):
+    def visit(self, query, profile, headers=False, window=(1366, 768), click=True, stop_at=None,
+              service_workers=True):
         """Opens the page at `query` (clicking its start overlay, and its stop button `stop_at`
         seconds after the first picture); returns its report, or None after the time-out."""
         self.results.clear()
@@ -83,7 +84,8 @@ class Site:
         port = self.servers[headers].server_address[1]
         with browser.Browser(profile, *window) as chromium:
             test = "" if query.startswith("test=") else "test=1&"
-            page = chromium.open(f"http://127.0.0.1:{port}/?{test}{query}")
+            page = chromium.open(f"http://127.0.0.1:{port}/?{test}{query}",
+                                 service_workers=service_workers)
             if click:
                 chromium.click(page, "#start")
             if stop_at is not None:
@@ -250,6 +252,17 @@ def check_show_stopped(report):
     return []
 
 
+def check_no_isolation(report):
+    """No headers and no service worker to add them: one sentence, nothing loaded, no reload
+    after reload."""
+    if report is None:
+        return ["no isolation: no report from the page"]
+    loaded = [name for name in report["resources"] if "programs." in name]
+    if "shared memory" not in report.get("error", "") or report["runs"] or loaded:
+        return [f"no isolation: error {report.get('error')!r}, loaded {loaded}"]
+    return []
+
+
 def main():
     page_dir, native_bin, data_dir = (str(Path(arg).resolve()) for arg in sys.argv[1:4])
     site = Site(page_dir)
@@ -266,6 +279,8 @@ def main():
                                                      next(profiles)))
         failures += check_show_stopped(site.visit("program=show&clock=virtual&keys=1",
                                                   next(profiles), stop_at=1))
+        failures += check_no_isolation(site.visit("program=tessel0", next(profiles), click=False,
+                                                  service_workers=False))
         for query in HOSTILE:
             failures += check_hostile(query, site.visit(query, next(profiles), click=False))
         for window in WINDOWS:

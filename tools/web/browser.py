@@ -86,18 +86,21 @@ class Browser:
             raise RuntimeError(f"{method}: {answer['error']}")
         return answer.get("result", {})
 
-    def open(self, url, network=None):
+    def open(self, url, network=None, service_workers=True):
         """A new page (its session id) at `url`; `network`, as (bits per second, latency in
-        seconds), throttles its link."""
+        seconds), throttles its link; without `service_workers` none answers its requests."""
         target = self.call("Target.createTarget", {"url": "about:blank"})["targetId"]
         session = self.call("Target.attachToTarget", {"targetId": target, "flatten": True})[
             "sessionId"]
         self.call("Emulation.setDeviceMetricsOverride",
                   {"width": self.width, "height": self.height, "deviceScaleFactor": 1,
                    "mobile": False}, session)
+        if network or not service_workers:
+            self.call("Network.enable", {}, session)
+        if not service_workers:
+            self.call("Network.setBypassServiceWorker", {"bypass": True}, session)
         if network:
             bits, latency = network
-            self.call("Network.enable", {}, session)
             self.call("Network.emulateNetworkConditions",
                       {"offline": False, "latency": latency * 1000,
                        "downloadThroughput": bits / 8, "uploadThroughput": bits / 8}, session)
