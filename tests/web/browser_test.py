@@ -45,6 +45,10 @@ CASES = [
     ("tessel4 sound", "program=tessel4&press=Enter@1,Enter@1.5,Escape@6", None),
 ]
 ISOLATION_HEADERS = {"varnok sound, isolation headers"}
+# The data files each program reads, and so the page fetches for it.
+DATA = {"varnok": {"mordune.xm", "dunmar.raw", "trippage.raw", "they.pcx", "are.pcx", "coming.pcx",
+                   "brel.pcx", "oskit.pcx"},
+        "tessel0": set(), "tessel4": {"mordune.xm"}}
 # Addresses that must load nothing: another site's script, a global's name, paths.
 HOSTILE = ["program=//127.0.0.2:1/evil", "program=alert", "program=../index",
            "program=tessel0.js", "program=tessel0&card=%0Avga"]
@@ -163,6 +167,9 @@ def check(name, report, native, work):
     run = report["runs"][0]
     if run["status"] != 0:
         failures.append(f"{name}: status {run['status']}; terminal: {run['terminal']!r}")
+    data = {Path(url).name for url in report["resources"] if "/data/" in url}
+    if data != DATA[run["name"]]:
+        failures.append(f"{name}: fetched the data files {sorted(data)}")
     if native is not None:
         expected = native_frames(*native, work / name.replace(" ", "-"))
         shown = []
