@@ -120,9 +120,10 @@ progress() {
 }
 
 # Ctrl+C, TERM and HUP end the program being recorded through its own shut-down, then the
-# recording. A background program ignores the terminal's SIGINT, so Ctrl+C is passed on as TERM
-# at once; a TERM or HUP it may have had too (a closed terminal, the whole group) is given a
-# second to end it first, as a second quit signal would end it without its shut-down.
+# recording. The program, a background subshell's, keeps the terminal's SIGINT: Ctrl+C reaches
+# it with the script, as a TERM or HUP sent to the whole group (a closed terminal) does. So it
+# is given a second to end on its own before the signal is passed on as TERM, as a second quit
+# signal would end it without its shut-down.
 stopped=0
 program_pid=
 encoder_pid=
@@ -130,12 +131,10 @@ stop() {
     stopped=$1
     [ -n "$program_pid" ] || return 0
     local _
-    if [ "$1" != 130 ]; then
-        for _ in {1..20}; do
-            kill -0 "$program_pid" 2>/dev/null || return 0
-            sleep 0.05
-        done
-    fi
+    for _ in {1..20}; do
+        kill -0 "$program_pid" 2>/dev/null || return 0
+        sleep 0.05
+    done
     kill -TERM "$program_pid" 2>/dev/null
 }
 trap 'stop 130' INT
