@@ -33,3 +33,13 @@ fail() {
     echo "FAIL: $*"
     failures=$((failures + 1))
 }
+
+# wait_for FILE: waits until FILE is there, for 20 s at the most.
+wait_for() {
+    local _
+    for _ in $(seq 400); do
+        [ -e "$1" ] && return 0
+        sleep 0.05
+    done
+    return 1
+}

@@ -158,10 +158,7 @@ set -m
 (cd "$tree" && DEMO_RECORD_VIDEO=320x240 DEMO_QUIT_AFTER=5 \
     tools/record.sh build/bin build/data "$tree/stopped" tessel0 tessel4 >/dev/null 2>"$tree/stopped.err" </dev/null) &
 recording=$!
-for _ in $(seq 400); do
-    [ -e "$tree/stopped/.tessel4.part/audio.wav" ] && break
-    sleep 0.05
-done
+wait_for "$tree/stopped/.tessel4.part/audio.wav"
 kill -INT -- -"$recording"
 wait "$recording"
 status=$?
@@ -172,10 +169,7 @@ status=$?
 (cd "$tree" && exec env DEMO_RECORD_VIDEO=64x48 DEMO_QUIT_AFTER=20 tools/record.sh build/bin \
     build/data "$tree/termed" tessel0 tessel4 >/dev/null 2>&1 </dev/null) &
 recording=$!
-for _ in $(seq 400); do
-    [ -s "$tree/termed/.tessel0.part/progress" ] && break
-    sleep 0.05
-done
+wait_for "$tree/termed/.tessel0.part/progress"
 kill -TERM "$recording"
 wait "$recording"
 status=$?

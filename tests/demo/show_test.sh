@@ -5,12 +5,6 @@
 set -u
 source "$(dirname "$0")/demo_tree.sh"
 demo_tree "$1" "$2" "$3"
-failures=0
-
-fail() {
-    echo "$*"
-    failures=$((failures + 1))
-}
 
 # expect STATUS ERROR_LINE FOLDERS_WITH_FRAMES -- FLAGS...: the show's status, its whole stderr
 # and which programs captured frames into $tree/out/NAME.

@@ -7,22 +7,6 @@ set -u
 source "$(dirname "$0")/demo_tree.sh"
 demo_tree "$1" "$2" "$3"
 pty_run=$(dirname "$0")/pty_run.py
-failures=0
-
-fail() {
-    echo "$*"
-    failures=$((failures + 1))
-}
-
-wait_for() {
-    local _
-    for _ in $(seq 400); do
-        [ -e "$1" ] && return 0
-        sleep 0.05
-    done
-    return 1
-}
-
 # start ARGS...: ./demo ARGS on a terminal of its own, in the background; sets $demo_pid once
 # the script runs and the first program has shown a frame.
 start() {
