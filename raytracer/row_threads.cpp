@@ -15,7 +15,7 @@ namespace raytracer {
 struct RowThreads::Copy {
     // Raised for each frame the thread takes part in, and at the end; a line of its own, as each
     // thread waits on its own.
-    alignas(64) std::atomic<std::uint32_t> frames{0};
+    alignas(64) WakeCounter frames;
     World world{0, 0};
     std::array<std::unique_ptr<SceneObject>, kRegistrySize> objects{};
     std::array<const SceneObject*, kRegistrySize> clonedFrom{};
@@ -84,8 +84,7 @@ RowThreads::RowThreads(int threadCount, int pixelsPerThread)
 RowThreads::~RowThreads() {
     stopping_.store(true);
     for (std::size_t i = 1; i < copies_.size(); ++i) {
-        copies_[i]->frames.fetch_add(1, std::memory_order_release);
-        copies_[i]->frames.notify_one();
+        copies_[i]->frames.add(1);
     }
     for (std::thread& worker : workers_) {
         worker.join();
@@ -93,19 +92,16 @@ RowThreads::~RowThreads() {
 }
 
 void RowThreads::work(Copy& copy) {
-    std::uint32_t seen = 0;
+    int seen = 0;
     while (true) {
-        copy.frames.wait(seen, std::memory_order_acquire);
-        seen = copy.frames.load(std::memory_order_acquire);
+        copy.frames.waitWhile(seen);
+        seen = copy.frames.load();
         if (stopping_.load()) {
             return;
         }
-        const int workers = frameWorkers_;
         copy.refresh(*frame_);
         renderClaimedRows(copy);
-        if (finishedWorkers_.fetch_add(1, std::memory_order_acq_rel) + 1 == workers) {
-            finishedWorkers_.notify_one();
-        }
+        finishedWorkers_.add(1);
     }
 }
 
@@ -148,19 +144,17 @@ void RowThreads::renderFrame(World& world, std::uint8_t* destination) {
 
 void RowThreads::renderWithWorkers(World& world, int workers) {
     frame_ = &world;
-    frameWorkers_ = workers;
     nextRow_.store(0, std::memory_order_relaxed);
-    finishedWorkers_.store(0, std::memory_order_relaxed);
+    finishedWorkers_.reset();
     for (int i = 1; i <= workers; ++i) {
-        copies_[i]->frames.fetch_add(1, std::memory_order_release);
-        copies_[i]->frames.notify_one();
+        copies_[i]->frames.add(1);
     }
     Copy& own = *copies_.front();
     own.refresh(world);
     renderClaimedRows(own);
-    for (int finished = finishedWorkers_.load(std::memory_order_acquire); finished != workers;
-         finished = finishedWorkers_.load(std::memory_order_acquire)) {
-        finishedWorkers_.wait(finished, std::memory_order_acquire);
+    for (int finished = finishedWorkers_.load(); finished != workers;
+         finished = finishedWorkers_.load()) {
+        finishedWorkers_.waitWhile(finished);
     }
 }
 

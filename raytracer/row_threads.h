@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "raytracer/frame_render.h"
+#include "raytracer/wake_counter.h"
 #include "raytracer/world.h"
 
 namespace raytracer {
@@ -54,8 +55,7 @@ class RowThreads {
     std::vector<int> redo_;
 
     std::atomic<int> nextRow_{0};
-    int frameWorkers_ = 0;  // workers taking part in the frame in hand
-    std::atomic<int> finishedWorkers_{0};
+    WakeCounter finishedWorkers_;
     std::atomic<bool> stopping_{false};
 };
 
