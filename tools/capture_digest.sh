@@ -8,6 +8,8 @@
 # Extra DEMO_* variables of the caller (DEMO_THREADS, say) reach every run; DEMO_DIGEST_CARDS
 # names the card profiles to capture on (all of them by default), DEMO_DIGEST_SECONDS the
 # platform time after which each run is asked to quit (120 by default, past every run's end).
+# A BIN_DIR of Windows programs (varnok.exe, ...) runs them under wine, in the caller's
+# WINEPREFIX, with the capture folder as wine's drive Z: names it.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,6 +20,10 @@ trap 'rm -rf "$work"' EXIT
 
 read -ra cards <<<"${DEMO_DIGEST_CARDS:-vbe vga vbe-no32 vbe-16 vbe-555 vbe-nolfb vbe-empty}"
 seconds=${DEMO_DIGEST_SECONDS:-120}
+runner='' suffix='' drive=''
+if [ -f "$bin/varnok.exe" ]; then
+    runner=wine suffix=.exe drive=Z:
+fi
 runs=()
 for card in "${cards[@]}"; do
     for choice in 1 2 3 4 5; do
@@ -33,9 +39,10 @@ capture_one() {
     local program=$1 card=$2 grid=$3 keys=$4
     local name="$program-$card-$grid-${keys%%,*}" status=0
     mkdir -p "$work/$name"
-    (cd "$data" && DEMO_DISPLAY=headless DEMO_CLOCK=virtual DEMO_CAPTURE="$work/$name" \
+    (cd "$data" && DEMO_DISPLAY=headless DEMO_CLOCK=virtual DEMO_CAPTURE="$drive$work/$name" \
         DEMO_CARD=$card DEMO_GRID=$grid DEMO_KEYS=$keys DEMO_QUIT_AFTER=$seconds \
-        "$bin/$program" </dev/null >"$work/$name.out" 2>&1) || status=$?
+        $runner "$bin/$program$suffix" </dev/null >"$work/$name.out" 2>&1) ||
+        status=$?
     local digest
     digest=$( (cd "$work/$name" && find . -type f | LC_ALL=C sort | xargs -r sha256sum;
         sha256sum <"$work/$name.out") | sha256sum | cut -c1-16)
@@ -43,7 +50,7 @@ capture_one() {
     rm -rf "${work:?}/$name"
 }
 export -f capture_one
-export work bin data seconds
+export work bin data seconds runner suffix drive
 
 printf '%s\n' "${runs[@]}" |
     xargs -P "$(nproc)" -I{} bash -c 'capture_one $1' _ {} | LC_ALL=C sort

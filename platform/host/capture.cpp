@@ -16,12 +16,7 @@
 // was asked to be.
 #include "platform/host/capture.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <png.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -35,6 +30,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/host/folder_files.h"
 #include "platform/machine/shown_text.h"
 
 namespace pc {
@@ -118,28 +114,8 @@ bool isCaptureFile(const std::string& name) {
     return std::regex_match(name, kFrame);
 }
 
-constexpr int kNewFile = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-
 std::string systemMessage(int error) {
     return std::generic_category().message(error);
-}
-
-// Writes all of `bytes` at `offset`; false with errno set when the file takes less.
-bool writeAllAt(int file, const std::uint8_t* bytes, std::size_t size, off_t offset) {
-    while (size > 0) {
-        const ssize_t wrote = pwrite(file, bytes, size, offset);
-        if (wrote < 0 && errno == EINTR) {
-            continue;
-        }
-        if (wrote <= 0) {
-            errno = wrote == 0 ? ENOSPC : errno;
-            return false;
-        }
-        bytes += wrote;
-        size -= static_cast<std::size_t>(wrote);
-        offset += wrote;
-    }
-    return true;
 }
 
 // Why the folder cannot be made where it is named, or nothing when it is there.
@@ -164,36 +140,6 @@ std::string makeFolder(const std::string& folder) {
     return {};
 }
 
-// Clears the frames and temporary files of an earlier run from the open folder, which would
-// otherwise pass for this run's beyond its last frame or stand in the way of its new files: why
-// it cannot, or nothing. A link is removed itself, never what it leads to.
-std::string clearEarlierRun(int directory) {
-    DIR* entries = fdopendir(dup(directory));
-    if (entries == nullptr) {
-        return systemMessage(errno);
-    }
-    std::string problem;
-    errno = 0;
-    while (const dirent* entry = readdir(entries)) {
-        const std::string name = entry->d_name;
-        if (!isCaptureFile(name)) {
-            continue;
-        }
-        if (unlinkat(directory, name.c_str(), 0) != 0 &&
-            (errno != EISDIR || unlinkat(directory, name.c_str(), AT_REMOVEDIR) != 0)) {
-            problem =
-                "'" + name + "' of an earlier run cannot be removed (" + systemMessage(errno) + ")";
-            break;
-        }
-        errno = 0;
-    }
-    if (problem.empty() && errno != 0) {
-        problem = systemMessage(errno);
-    }
-    closedir(entries);
-    return problem;
-}
-
 }  // namespace
 
 // Made, opened, held for this run and cleared of an earlier one: why it cannot be, or nothing.
@@ -201,18 +147,16 @@ std::string Capture::openFolder() {
     if (std::string problem = makeFolder(folder_); !problem.empty()) {
         return problem;
     }
-    directory_ = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    struct stat identity {};
-    if (directory_ < 0 || fstat(directory_, &identity) != 0) {
+    directory_ = folder_files::openFolder(folder_);
+    if (directory_ < 0 || !folder_files::identify(directory_, identity_)) {
         return systemMessage(errno);
     }
-    device_ = identity.st_dev;
-    inode_ = identity.st_ino;
-    // A filesystem without locks (some network ones) still takes the capture.
-    if (flock(directory_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    if (!folder_files::lock(directory_)) {
         return "another capture is writing into it";
     }
-    return clearEarlierRun(directory_);
+    // The frames and temporary files of an earlier run would otherwise pass for this run's
+    // beyond its last frame or stand in the way of its new files.
+    return folder_files::removeMatching(directory_, isCaptureFile);
 }
 
 Capture::Capture(std::string folder, int sampleRate)
@@ -222,13 +166,13 @@ Capture::Capture(std::string folder, int sampleRate)
         // Under its own name audio.wav is valid from the start: its first header is written
         // under a temporary one.
         constexpr const char* kPartial = ".audio.wav.part";
-        audio_ = openat(directory_, kPartial, kNewFile, 0644);
+        audio_ = folder_files::createFile(directory_, kPartial);
         const auto header = waveHeader(sampleRate_, 0);
-        if (audio_ < 0 || !writeAllAt(audio_, header.data(), header.size(), 0) ||
-            renameat(directory_, kPartial, directory_, "audio.wav") != 0) {
+        if (audio_ < 0 || !folder_files::writeAllAt(audio_, header.data(), header.size(), 0) ||
+            !folder_files::rename(directory_, kPartial, "audio.wav")) {
             problem = systemMessage(errno);
             if (audio_ >= 0) {
-                unlinkat(directory_, kPartial, 0);
+                folder_files::remove(directory_, kPartial);
             }
         }
     }
@@ -240,7 +184,7 @@ Capture::Capture(std::string folder, int sampleRate)
 Capture::~Capture() {
     closeAudio();
     if (directory_ >= 0) {
-        close(directory_);
+        folder_files::closeFolder(directory_);
     }
 }
 
@@ -269,9 +213,9 @@ void Capture::writeFrame(const Picture& screen) {
     if (!writePng(directory_, partial, screen)) {
         const int error = errno;
         failWritingFrame(error == EEXIST ? partial : name, error);
-    } else if (renameat(directory_, partial.c_str(), directory_, name) != 0) {
+    } else if (!folder_files::rename(directory_, partial, name)) {
         const int error = errno;
-        unlinkat(directory_, partial.c_str(), 0);
+        folder_files::remove(directory_, partial);
         failWritingFrame(name, error);
     }
 }
@@ -291,12 +235,7 @@ void Capture::finish() {
     bool audioThere = true;
     {
         const std::lock_guard lock(mutex_);
-        struct stat written {};
-        struct stat named {};
-        audioThere =
-            audio_ < 0 || (fstat(audio_, &written) == 0 &&
-                           fstatat(directory_, "audio.wav", &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-                           written.st_ino == named.st_ino);
+        audioThere = audio_ < 0 || folder_files::names(directory_, audio_, "audio.wav");
     }
     if (!folderStillThere() || !audioThere) {
         failFolderGone();
@@ -306,10 +245,7 @@ void Capture::finish() {
 // The folder's name still leads to the folder the capture opened, and that is no removed one
 // whose inode number a new folder took.
 bool Capture::folderStillThere() const {
-    struct stat opened {};
-    struct stat named {};
-    return fstat(directory_, &opened) == 0 && opened.st_nlink > 0 &&
-           stat(folder_.c_str(), &named) == 0 && named.st_dev == device_ && named.st_ino == inode_;
+    return folder_files::stillNamed(directory_, folder_, identity_);
 }
 
 void Capture::failFolderGone() {
@@ -333,12 +269,10 @@ void Capture::write(const std::int16_t* interleaved, std::size_t frames) {
         }
     }
     const std::uint64_t heldBytes = audioFrames_ * kChannels * kBytesPerSample;
-    if (!writeAllAt(audio_, bytes.data(), bytes.size(),
-                    static_cast<off_t>(kHeaderBytes + heldBytes))) {
+    if (!folder_files::writeAllAt(audio_, bytes.data(), bytes.size(), kHeaderBytes + heldBytes)) {
         const int error = errno;
         // What was written of this append is not counted: the file ends where its header says.
-        [[maybe_unused]] const int cut =
-            ftruncate(audio_, static_cast<off_t>(kHeaderBytes + heldBytes));
+        folder_files::cut(audio_, kHeaderBytes + heldBytes);
         failWritingLocked("audio.wav", error);
         return;
     }
@@ -349,8 +283,8 @@ void Capture::write(const std::int16_t* interleaved, std::size_t frames) {
     const auto dataBytes = static_cast<std::uint32_t>(
         std::min<std::uint64_t>(audioFrames_ * kChannels * kBytesPerSample, kMaxData));
     const auto header = waveHeader(sampleRate_, dataBytes);
-    if (!writeAllAt(audio_, &header[kRiffSizeOffset], kHeaderBytes - kRiffSizeOffset,
-                    kRiffSizeOffset)) {
+    if (!folder_files::writeAllAt(audio_, &header[kRiffSizeOffset], kHeaderBytes - kRiffSizeOffset,
+                                  kRiffSizeOffset)) {
         failWritingLocked("audio.wav", errno);
     }
 }
@@ -389,8 +323,7 @@ void Capture::closeAudio() {
 // What the header counts is on the disk before the file is left.
 void Capture::closeAudioLocked() {
     if (audio_ >= 0) {
-        fsync(audio_);
-        close(audio_);
+        folder_files::syncAndClose(audio_);
         audio_ = -1;
     }
 }
@@ -430,15 +363,15 @@ bool writePng(int folder, const std::string& name, const Picture& picture) {
         rgb[3 * i + 1] = static_cast<std::uint8_t>(pixel >> 8);
         rgb[3 * i + 2] = static_cast<std::uint8_t>(pixel);
     }
-    const int descriptor = openat(folder, name.c_str(), kNewFile, 0644);
+    const int descriptor = folder_files::createFile(folder, name);
     if (descriptor < 0) {
         return false;
     }
     std::FILE* file = fdopen(descriptor, "wb");
     if (!file) {
         const int error = errno;
-        close(descriptor);
-        unlinkat(folder, name.c_str(), 0);
+        folder_files::close(descriptor);
+        folder_files::remove(folder, name);
         errno = error;
         return false;
     }
@@ -447,7 +380,7 @@ bool writePng(int folder, const std::string& name, const Picture& picture) {
     const bool closed = std::fclose(file) == 0;
     error = written ? errno : error;
     if (!written || !closed) {
-        unlinkat(folder, name.c_str(), 0);
+        folder_files::remove(folder, name);
         errno = error;
     }
     return written && closed;

@@ -3,13 +3,12 @@
 // been heard (16-bit stereo).
 #pragma once
 
-#include <sys/types.h>
-
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
 
+#include "platform/host/folder_files.h"
 #include "platform/machine/frame_sink.h"
 #include "platform/sound/audio_sink.h"
 #include "platform/video/picture.h"
@@ -56,9 +55,8 @@ class Capture final : public FrameSink, public AudioSink {
     void closeAudioLocked();
 
     std::string folder_;
-    int directory_ = -1;  // the folder itself, which every file is written into
-    dev_t device_ = 0;    // its identity, to tell when its name no longer leads to it
-    ino_t inode_ = 0;
+    int directory_ = -1;               // the folder itself, which every file is written into
+    folder_files::Identity identity_;  // to tell when its name no longer leads to it
     int sampleRate_;
     int frameNumber_ = 0;
     int audio_ = -1;  // audio.wav's file descriptor
@@ -68,7 +66,7 @@ class Capture final : public FrameSink, public AudioSink {
     mutable std::mutex mutex_;  // the sound thread appends while the main thread writes frames
 };
 
-// Creates `name` in the folder `folder` (a descriptor, or AT_FDCWD for the current folder) as a
+// Creates `name` in the open folder `folder` (or folder_files::kCurrentFolder) as a
 // new file, never over an existing entry nor through a link, and writes an RGB PNG of the
 // picture into it; false on failure (EEXIST when the name was taken), with errno telling why
 // and nothing left behind.

@@ -23,26 +23,36 @@ constexpr int kQueuedPeriods = 2;
 // programs print nothing of the kind, so stderr is silenced while SDL probes the devices.
 class QuietStderr {
   public:
-#if defined(__unix__) || defined(__APPLE__)
-    QuietStderr() : saved_(dup(STDERR_FILENO)) {
-        std::fflush(stderr);
-        const int null = ::open("/dev/null", O_WRONLY);
-        if (null >= 0) {
-            dup2(null, STDERR_FILENO);
-            close(null);
-        }
-    }
-    ~QuietStderr() {
-        if (saved_ >= 0) {
-            dup2(saved_, STDERR_FILENO);
-            close(saved_);
-        }
-    }
+    QuietStderr();
+    ~QuietStderr();
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
 
   private:
-    int saved_;
-#endif
+    int saved_ = -1;
 };
+
+#if defined(__unix__) || defined(__APPLE__)
+QuietStderr::QuietStderr() : saved_(dup(STDERR_FILENO)) {
+    std::fflush(stderr);
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+        dup2(null, STDERR_FILENO);
+        close(null);
+    }
+}
+
+QuietStderr::~QuietStderr() {
+    if (saved_ >= 0) {
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+}
+#else
+// Windows' sound services print nothing of the kind.
+QuietStderr::QuietStderr() = default;
+QuietStderr::~QuietStderr() = default;
+#endif
 
 class SdlAudioDevice final : public AudioDevice {
   public:

@@ -24,7 +24,6 @@
 #include "platform/host/devices.h"
 
 #include <SDL.h>
-#include <fcntl.h>
 
 #include <algorithm>
 #include <array>
@@ -600,7 +599,7 @@ void SdlHost::saveScreenshot() const {
     for (int number = 0; number < kScreenshotLimit; ++number) {
         char name[32];
         std::snprintf(name, sizeof name, "screenshot-%04d.png", number);
-        if (writePng(AT_FDCWD, name, last_)) {
+        if (writePng(folder_files::kCurrentFolder, name, last_)) {
             return;
         }
         if (errno != EEXIST) {

@@ -3,6 +3,7 @@
 // path: normal exit, a quit signal (SIGINT, SIGTERM, SIGHUP), and every signal whose default
 // action ends the process (SIGQUIT, SIGPIPE, SIGUSR1, SIGALRM, SIGSEGV, SIGABRT, ...). Ctrl+Z
 // gives the terminal back while the job is stopped; continued in the foreground, it is raw again.
+// On Windows (windows/terminal.cpp) it is the console, and its events are the quit requests.
 #pragma once
 
 #include <atomic>

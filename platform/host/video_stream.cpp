@@ -1,16 +1,12 @@
 #include "platform/host/video_stream.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/host/video_descriptor.h"
 
 #include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
-#include <ctime>
 #include <system_error>
 
 namespace pc {
@@ -24,24 +20,6 @@ int evenDown(int value) {
 }
 
 }  // namespace
-
-std::string unusableVideoDescriptor(int descriptor) {
-    struct stat status {};
-    if (fstat(descriptor, &status) != 0) {
-        return "DEMO_VIDEO_FD: descriptor " + std::to_string(descriptor) + " is not open";
-    }
-    const int access = fcntl(descriptor, F_GETFL) & O_ACCMODE;
-    if (!S_ISFIFO(status.st_mode) && !S_ISREG(status.st_mode) && !S_ISSOCK(status.st_mode)) {
-        return "DEMO_VIDEO_FD: descriptor " + std::to_string(descriptor) +
-               " is not a pipe, FIFO or file";
-    }
-    if (access != O_WRONLY && access != O_RDWR) {
-        return "DEMO_VIDEO_FD: descriptor " + std::to_string(descriptor) +
-               " is not open for writing";
-    }
-    fcntl(descriptor, F_SETFD, FD_CLOEXEC);
-    return {};
-}
 
 PictureArea pictureArea(int frameWidth, int frameHeight, int sourceWidth, int sourceHeight) {
     PictureArea area{.width = evenDown(frameHeight * 4 / 3), .height = frameHeight};
@@ -100,32 +78,8 @@ void VideoStream::writeFrame(const Picture& screen) {
     }
 }
 
-// A reader that went away is a failed write here, not a signal that ends the program: SIGPIPE
-// is held back for the write and a pending one taken.
 bool VideoStream::writeAll(const std::uint8_t* bytes, std::size_t size) {
-    sigset_t pipeSignal;
-    sigset_t before;
-    sigemptyset(&pipeSignal);
-    sigaddset(&pipeSignal, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipeSignal, &before);
-    int error = 0;
-    while (size > 0) {
-        const ssize_t wrote = write(descriptor_, bytes, size);
-        if (wrote < 0 && errno == EINTR) {
-            continue;
-        }
-        if (wrote <= 0) {
-            error = wrote == 0 ? ENOSPC : errno;
-            break;
-        }
-        bytes += wrote;
-        size -= static_cast<std::size_t>(wrote);
-    }
-    if (error == EPIPE && !sigismember(&before, SIGPIPE)) {
-        const timespec now{};
-        sigtimedwait(&pipeSignal, nullptr, &now);
-    }
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    const int error = writeAllTo(descriptor_, bytes, size);
     if (error != 0) {
         failure_ = "DEMO_VIDEO_FD: cannot write the video's frames: " +
                    std::generic_category().message(error) + "; the capture stops here";

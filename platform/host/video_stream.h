@@ -14,15 +14,11 @@
 #include <vector>
 
 #include "platform/host/sharp_scaler.h"
+#include "platform/host/video_descriptor.h"
 #include "platform/machine/frame_sink.h"
 #include "platform/machine/settings.h"
 
 namespace pc {
-
-// Why the settings' video descriptor cannot take the stream (not open, open only for reading,
-// a terminal or a device, which would take the frames as anything but a stream), or nothing;
-// a descriptor it can take is closed in the programs this one starts.
-std::string unusableVideoDescriptor(int descriptor);
 
 // Where a picture of the source's size lies in a video frame, at 4:3 (the shape the modes had
 // on the monitors of their time) as tall as the frame, or as wide where the frame is narrower;

@@ -19,10 +19,28 @@ std::string systemMessage(int error) {
     return std::generic_category().message(error);
 }
 
+// Windows' disks hold no FIFOs, and its C runtime has no such flags: there the plain open.
+int openWithoutWaiting(const char* name) {
+#ifdef _WIN32
+    return _open(name, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+#else
+    return open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+#endif
+}
+
+// Reads of a regular file as DOS made them, which wait for the disk.
+bool readsWait(int descriptor) {
+#ifdef _WIN32
+    return descriptor >= 0;
+#else
+    return fcntl(descriptor, F_SETFL, 0) == 0;
+#endif
+}
+
 }  // namespace
 
 DataFile openDataFile(const char* name, std::string& reason) {
-    const int descriptor = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int descriptor = openWithoutWaiting(name);
     if (descriptor < 0) {
         reason = systemMessage(errno);
         return nullptr;
@@ -34,7 +52,7 @@ DataFile openDataFile(const char* name, std::string& reason) {
         reason = systemMessage(EISDIR);
     } else if (!S_ISREG(status.st_mode)) {
         reason = "Not a regular file";
-    } else if (fcntl(descriptor, F_SETFL, 0) != 0) {  // reads of a regular file as DOS made them
+    } else if (!readsWait(descriptor)) {
         reason = systemMessage(errno);
     } else if (DataFile file{fdopen(descriptor, "rb")}) {
         return file;

@@ -16,52 +16,8 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$prefix"
 prefix=$(realpath "$prefix")
 
-# A private apt configuration whose sources are the machine's own, as source packages: nothing of
-# the machine's apt state changes, and no mirror is named here.
-apt_dir="$work/apt"
-mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
-shopt -s nullglob
-for file in /etc/apt/sources.list.d/*.sources; do
-    sed -E 's/^Types:.*/Types: deb-src/' "$file" >"$apt_dir/sources.list.d/$(basename "$file")"
-done
-for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-    [ -f "$file" ] || continue
-    sed -nE 's/^deb[[:space:]]/deb-src /p' "$file" >>"$apt_dir/sources.list"
-done
-shopt -u nullglob
-touch "$apt_dir/sources.list"
-apt_options=(
-    -o "Dir::Etc::SourceList=$apt_dir/sources.list"
-    -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
-    -o "Dir::State::Lists=$apt_dir/lists"
-    -o "Dir::Cache=$apt_dir/cache"
-    -o "Debug::NoLocking=1"
-    -o "APT::Sandbox::User=$(id -un)"
-)
-echo "build_deps: reading the source package lists" >&2
-apt-get "${apt_options[@]}" update -qq
-
-# The source package that the installed binary package came from: its very version where the
-# archive still has it, else the others the lists name, newest first (one of them may be listed
-# and yet not be served).
-fetch() {
-    local binary=$1 source installed version
-    source=$(dpkg-query -W -f='${source:Package}' "$binary")
-    installed=$(dpkg-query -W -f='${source:Version}' "$binary")
-    mkdir "$work/$source"
-    for version in "$installed" $(apt-cache "${apt_options[@]}" madison "$source" |
-        awk -F'|' '$3 ~ /Sources/ { gsub(/ /, "", $2); print $2 }' | sort -rVu); do
-        if (cd "$work/$source" &&
-            apt-get "${apt_options[@]}" source -qq "$source=$version" >>"$work/$source.log" 2>&1); then
-            echo "build_deps: $source $version" >&2
-            find "$work/$source" -mindepth 1 -maxdepth 1 -type d
-            return 0
-        fi
-    done
-    cat "$work/$source.log" >&2
-    echo "build_deps: no source package of $source could be fetched" >&2
-    exit 1
-}
+source "$(dirname "$0")/../source_packages.sh"
+source_packages_init "$work"
 
 # Size and speed, no fused multiply-add, as the project itself.
 # libopenmpt reports failures as exceptions, which emscripten turns off by default.
