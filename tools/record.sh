@@ -193,6 +193,8 @@ record_one() {
             DEMO_VIDEO_SIZE="$size" DEMO_VIDEO_FPS="$fps" "$bin/$program" </dev/null \
             >"$work/output.txt" 3>"$work/frames") &
     else
+        # A link planted as the program's folder is removed, not captured through.
+        [ ! -L "$dir/$program" ] || rm -f -- "$dir/$program"
         mkdir -p "$dir/$program" || return 1
         (cd "$data" && exec env "${settings[@]}" DEMO_CAPTURE="$dir/$program" "$bin/$program" \
             </dev/null >"$dir/$program/output.txt") &
@@ -246,7 +248,8 @@ record_one() {
         echo "demo: ffmpeg could not finish $program.$extension; its video and sound stay in $shown_dir/${work##*/}" >&2
         return 1
     fi
-    mv -f "$work/$program.$extension" "$file" && rm -rf "$work" || return 1
+    # -T: a link planted as the file is replaced, never followed into a folder it names.
+    mv -fT "$work/$program.$extension" "$file" && rm -rf "$work" || return 1
     echo "demo: wrote $shown_dir/${file##*/} ($(du -h "$file" | cut -f1))" >&2
 }
 

@@ -146,6 +146,14 @@ grep -qx "demo: varnok waited for a key that nobody could press, and ended; what
     "$tree/unattended.err" || fail "varnok without its module: $(cat "$tree/unattended.err")"
 [ -e "$tree/unattended/tessel0.mp4" ] || fail "varnok without its module: tessel0 was not recorded"
 
+# A link planted where the file goes is replaced, its target left as it was.
+mkdir -p "$tree/planted" "$tree/victim"
+ln -s "$tree/victim" "$tree/planted/tessel0.mp4"
+record planted tessel0 0.2 DEMO_RECORD_VIDEO=64x48 || fail "planted link: $(cat "$tree/planted.err")"
+[ -z "$(ls -A "$tree/victim")" ] || fail "planted link: the recording was written through it"
+[ -f "$tree/planted/tessel0.mp4" ] && [ ! -L "$tree/planted/tessel0.mp4" ] ||
+    fail "planted link: no tessel0.mp4 of its own"
+
 # Through ./demo: a bad size is one line and status 2, before anything runs.
 err=$("$tree/demo" --video 1080x --quit-after 0.1 record "$tree/bad" 2>&1 >/dev/null </dev/null)
 status=$?
