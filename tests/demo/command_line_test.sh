@@ -31,6 +31,8 @@ check 2 "demo: record needs a folder (see ./demo --help)" record
 check 2 "demo: record needs a folder (see ./demo --help)" record --card vga out
 check 2 "demo: --capture needs a value (see ./demo --help)" --capture --headless tessel0
 check 2 "demo: unknown argument 'tessel5' (see ./demo --help)" tessel5
+check 2 "demo: --video is a flag of record (see ./demo --help)" --video 1080p tessel0
+check 2 "demo: --lossless is a flag of record (see ./demo --help)" --lossless
 # An empty value is a missing one, joined or not.
 check 2 "demo: --card needs a value (see ./demo --help)" --card= tessel0
 check 2 "demo: --card needs a value (see ./demo --help)" --card "" tessel0
