@@ -41,6 +41,15 @@ for name in 'back\slash' $'q"uo\'te $HOME and spaces' $'new\nline' $'trailing ne
         fail "$shown, caller's folder gone: '$err'"
     rm -rf "$prefix"
 done
+# A prefix that cannot hold the installation: one line, status 2.
+touch "$tree/file"
+for prefix in "$tree/file" "$tree/file/below"; do
+    err=$("$tree/demo" install "$prefix" 2>&1 >/dev/null)
+    status=$?
+    [ "$status" = 2 ] && [ "$(wc -l <<<"$err")" = 1 ] && [[ $err == "demo: "*"'$prefix'"* ]] ||
+        fail "install into $prefix: status $status, '$err'"
+done
+
 prefix=$tree/planted
 mkdir -p "$prefix/bin" "$prefix/share/varnok-tessel"
 echo "kept" >"$tree/victim"
