@@ -10,6 +10,7 @@
 #include "raytracer/halo_lanes.h"
 #include "raytracer/light.h"
 #include "raytracer/pixel_store.h"
+#include "raytracer/row_pixels.h"
 #include "raytracer/scene_object.h"
 #include "raytracer/shading.h"
 #include "raytracer/world.h"
@@ -86,32 +87,7 @@ void listLights(World& w) {
     fillHaloLanes(w);
 }
 
-// Front to back by depthKey; the search ends once the best hit is nearer than the next key.
-// Answers the hit's index in activeObjects, or -1, and its parameter in `nearestT`. With the keys
-// in order, an object the row leaves out would only have ended the search, which the next
-// object's key, no smaller, ends as well.
-int nearestHit(const World& w, float& nearestT) {
-    int nearest = -1;
-    for (int k = 0; k < w.rowObjectCount; ++k) {
-        const int i = w.rowObjects[k];
-        SceneObject* object = w.activeObjects[i];
-        if (nearest >= 0 && nearestT < object->depthKey) {
-            break;
-        }
-        if (object->rowState == 0 || w.column < object->testStart || w.column >= object->testEnd) {
-            continue;
-        }
-        object->intersectPixel();
-        const float t = object->hitDistance;
-        if (nearest < 0 ? t < kFarLimit : t < nearestT) {
-            nearest = i;
-            nearestT = t;
-        }
-    }
-    return nearest;
-}
-
-void renderPixel(World& w, bool nearestConversion) {
+void renderPixelPlain(World& w, bool nearestConversion) {
     w.pixelX = w.pixelX + w.pixelStepX;
     w.rayDir = w.rayDir + w.columnStep;
     w.rayLengthSquared = w.rowLengthSquared + w.pixelX * w.pixelX;
@@ -121,26 +97,11 @@ void renderPixel(World& w, bool nearestConversion) {
     w.depthLeft = w.maxDepth;
 
     float t = 0.0f;
-    const int hit = nearestHit(w, t);
-
-    Vec3 color = w.background;
-    // Without halo lights there is no strength to add (and no light's interval to update).
-    if (w.haloLightCount > 0) {
-        std::array<float, kHaloLaneCount> strengths;
-        haloStrengths(w, hit >= 0, t * w.rayLength, strengths.data());
-        for (int i = 0; i < w.haloLightCount; ++i) {
-            if (strengths[i] > w.haloThreshold) {
-                color = color + w.haloLights[i]->color * strengths[i];
-            }
-        }
-    }
-    if (hit >= 0) {
-        color = color + shade(w, hit, w.eye + w.rayDir * t, w.rayDirUnit);
-    }
-
-    std::uint8_t* pixel = w.output + w.outputIndex;
-    storePixel(pixel, color, nearestConversion);
-    w.outputIndex += 4;
+    const int hit = nearestHit(w, t, [](int, SceneObject& object) {
+        object.intersectPixel();
+        return object.hitDistance;
+    });
+    finishPixel(w, hit, t, nearestConversion);
 }
 
 // The row's own values from rowY and rowRayDir, before its objects are prepared.
@@ -182,14 +143,42 @@ void listRowObjects(World& w) {
     }
 }
 
-void renderRowPixels(World& w) {
+}  // namespace
+
+void renderRowPixelsPlain(World& w) {
     const bool nearestConversion = numeric::conversionRoundsToNearest();
     for (w.column = 0; w.column < w.width; ++w.column) {
-        renderPixel(w, nearestConversion);
+        renderPixelPlain(w, nearestConversion);
     }
 }
 
-}  // namespace
+void renderRowPixels(World& w) {
+    const int width = std::min(w.rowLanes, widestRowLanes());
+    if (width < 4 || !renderRowPixelsLanes(w, width < 8 ? 4 : 8)) {
+        renderRowPixelsPlain(w);
+    }
+}
+
+void finishPixel(World& w, int hit, float t, bool nearestConversion) {
+    Vec3 color = w.background;
+    // Without halo lights there is no strength to add (and no light's interval to update).
+    if (w.haloLightCount > 0) {
+        std::array<float, kHaloLaneCount> strengths;
+        haloStrengths(w, hit >= 0, t * w.rayLength, strengths.data());
+        for (int i = 0; i < w.haloLightCount; ++i) {
+            if (strengths[i] > w.haloThreshold) {
+                color = color + w.haloLights[i]->color * strengths[i];
+            }
+        }
+    }
+    if (hit >= 0) {
+        color = color + shade(w, hit, w.eye + w.rayDir * t, w.rayDirUnit);
+    }
+
+    std::uint8_t* pixel = w.output + w.outputIndex;
+    storePixel(pixel, color, nearestConversion);
+    w.outputIndex += 4;
+}
 
 void beginFrame(World& w, std::uint8_t* destination) {
     w.output = destination;

@@ -6,6 +6,7 @@
 
 #include "numeric/cpu_features.h"
 #include "raytracer/fast_inv_sqrt.h"
+#include "raytracer/float_lanes.h"
 #include "raytracer/light.h"
 #include "raytracer/shading.h"
 #include "raytracer/world.h"
@@ -42,37 +43,10 @@ void haloStrengthsPlain(const World& world, bool hit, float hitDistance, float* 
 
 namespace {
 
-template <int kWidth>
-struct Lanes {
-    using Floats [[gnu::vector_size(kWidth * 4)]] = float;
-    using Bits [[gnu::vector_size(kWidth * 4)]] = std::uint32_t;
-};
-
-template <typename Vector, typename Scalar>
-[[gnu::always_inline]] inline Vector broadcast(Scalar value) {
-    Vector vector;
-    for (int i = 0; i < static_cast<int>(sizeof vector / sizeof value); ++i) {
-        vector[i] = value;
-    }
-    return vector;
-}
-
-template <typename Vector>
-[[gnu::always_inline]] inline Vector load(const float* from) {
-    Vector vector;
-    std::memcpy(&vector, from, sizeof vector);
-    return vector;
-}
-
-// `value` where `mask` is set, `other` elsewhere; the masks are those of the comparisons.
-template <int kWidth, typename Mask>
-[[gnu::always_inline]] inline typename Lanes<kWidth>::Floats select(
-    Mask mask, typename Lanes<kWidth>::Floats value, typename Lanes<kWidth>::Floats other) {
-    using Bits = typename Lanes<kWidth>::Bits;
-    const Bits chosen = reinterpret_cast<Bits>(mask);
-    return reinterpret_cast<typename Lanes<kWidth>::Floats>(
-        (reinterpret_cast<Bits>(value) & chosen) | (reinterpret_cast<Bits>(other) & ~chosen));
-}
+using lanes::broadcast;
+using lanes::Lanes;
+using lanes::load;
+using lanes::select;
 
 // Whether no lane is infinite or NaN.
 template <int kWidth>

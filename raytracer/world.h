@@ -39,6 +39,9 @@ struct World {
     // the same bit for bit, only slower. Tests turn it off to show that.
     bool shortcutsEnabled = true;
     float haloThreshold = kHaloThreshold;
+    // The widest lanes a row's pixels may take (row_pixels.h): 8, 4, or 1 for one at a time.
+    // Every width gives the same pixels.
+    std::int32_t rowLanes = 8;
     std::array<SceneObject*, kRegistrySize> objects{};
     std::array<SceneObject*, kRegistrySize> activeObjects{};  // enabled, by ascending depthKey
     std::array<Light*, kRegistrySize> lights{};

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 
 #include "display/enlargement.h"
 #include "display/enlargement_lanes.h"
@@ -27,16 +28,17 @@ const char* const kFormats[] = {"32bit_flip", "24bit", "16bit", "15bit", "8bit_d
 // A program started up on its own PC, its camera where the path has it after `seconds`.
 struct StartedProgram {
     StartedProgram(pc::CardProfile card, const scenes::SceneProgram& program, double seconds,
-                   int threads = 1)
-        : machine(settings(card, threads), pc::makeHeadlessHost()) {
+                   int threads = 1, pc::Resolution resolution = {})
+        : machine(settings(card, threads, resolution), pc::makeHeadlessHost()) {
         scenes::startUp(program, state);
         scenes::moveCamera(program, state, seconds);
     }
-    static pc::Settings settings(pc::CardProfile card, int threads) {
+    static pc::Settings settings(pc::CardProfile card, int threads, pc::Resolution resolution) {
         pc::Settings s;
         s.clock = pc::ClockKind::virtual_;
         s.card = card;
         s.threadCount = threads;
+        s.resolution = resolution;
         return s;
     }
 
@@ -52,8 +54,8 @@ scenes::SceneProgram silent(scenes::SceneProgram program) {
 
 // updateFrame over and over, the frames per second of the program's thread.
 void timeFrames(benchmark::State& bench, const scenes::SceneProgram& program, pc::CardProfile card,
-                int gridColumns, int threads) {
-    StartedProgram started(card, silent(program), 2.0, threads);
+                int gridColumns, int threads, pc::Resolution resolution = {}) {
+    StartedProgram started(card, silent(program), 2.0, threads, resolution);
     for (auto _ : bench) {
         scenes::setRenderGrid(started.state, gridColumns);
         scenes::updateFrame(started.state);
@@ -101,6 +103,33 @@ BENCHMARK(BM_Tessel4Threads)
     ->RangeMultiplier(2)
     ->Range(1, 8)
     ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
+// Every pixel of the larger screens traced (the grid is the screen), the rows on 1 and 8
+// threads: wall-clock time per frame.
+constexpr pc::Resolution kResolutions[] = {{320, 200},  {640, 400},   {960, 600},
+                                           {1280, 800}, {1600, 1000}, {1920, 1200}};
+
+void resolutionFrame(benchmark::State& bench, const scenes::SceneProgram& program) {
+    const pc::Resolution resolution = kResolutions[bench.range(0)];
+    timeFrames(bench, program, pc::CardProfile::vbe, resolution.width,
+               static_cast<int>(bench.range(1)), resolution);
+    bench.SetLabel(std::to_string(resolution.width) + "x" + std::to_string(resolution.height));
+}
+
+void BM_Tessel0Resolution(benchmark::State& bench) {
+    resolutionFrame(bench, scenes::tessel0::program);
+}
+void BM_Tessel4Resolution(benchmark::State& bench) {
+    resolutionFrame(bench, scenes::tessel4::program);
+}
+BENCHMARK(BM_Tessel0Resolution)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {1, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_Tessel4Resolution)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {1, 8}})
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 // The stages of an 80-column frame of scene 0 on the 32-bit card (the conversion on its own

@@ -41,6 +41,8 @@ struct GridSize {
     // Share of pixels that must show the reference's object. The spans skip a rim of one or two
     // pixels on the left and top of each outline, which weighs more on the coarse grid.
     double agreement;
+    // How many of the case's cameras: 0 for all of them.
+    std::size_t cameras = 0;
 };
 
 // Why the renderer shows another object than the reference.
@@ -355,7 +357,9 @@ TEST_P(ReferenceAgreementTest, RendererShowsTheReferencesObjectsInItsColours) {
     const auto& [agreementCase, size] = GetParam();
     agreementCase.build(scene);
     scene.world.setSize(size.width, size.height);
-    for (const Camera& camera : agreementCase.cameras) {
+    const std::size_t cameras = size.cameras == 0 ? agreementCase.cameras.size() : size.cameras;
+    for (std::size_t c = 0; c < cameras; ++c) {
+        const Camera& camera = agreementCase.cameras[c];
         const Figures figures = compare(camera);
         const double agreement = static_cast<double>(figures.agreeing) / figures.pixels;
         std::string reasons;
@@ -428,6 +432,11 @@ INSTANTIATE_TEST_SUITE_P(Scenes, ReferenceAgreementTest,
                          ::testing::Combine(::testing::ValuesIn(kCases),
                                             ::testing::Values(GridSize{80, 50, 0.97},
                                                               GridSize{320, 200, 0.99})),
+                         caseName);
+// One camera of each case at 1280 x 800, a screen the scene programs trace pixel by pixel.
+INSTANTIATE_TEST_SUITE_P(HighResolution, ReferenceAgreementTest,
+                         ::testing::Combine(::testing::ValuesIn(kCases),
+                                            ::testing::Values(GridSize{1280, 800, 0.99, 1})),
                          caseName);
 
 }  // namespace

@@ -1,0 +1,45 @@
+// The compiler's vector types as the tracer's lanes use them: four floats (SSE2, on every x86-64
+// processor) or eight (AVX2, inside functions built for it), and the few operations the kernels
+// need beyond the element-wise arithmetic, which rounds each lane as its scalar twin does.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+namespace raytracer::lanes {
+
+template <int kWidth>
+struct Lanes {
+    using Floats [[gnu::vector_size(kWidth * 4)]] = float;
+    using Bits [[gnu::vector_size(kWidth * 4)]] = std::uint32_t;
+    // What comparisons of Floats give: all ones where true.
+    using Mask [[gnu::vector_size(kWidth * 4)]] = std::int32_t;
+};
+
+template <typename Vector, typename Scalar>
+[[gnu::always_inline]] inline Vector broadcast(Scalar value) {
+    Vector vector;
+    for (int i = 0; i < static_cast<int>(sizeof vector / sizeof value); ++i) {
+        vector[i] = value;
+    }
+    return vector;
+}
+
+template <typename Vector>
+[[gnu::always_inline]] inline Vector load(const float* from) {
+    Vector vector;
+    std::memcpy(&vector, from, sizeof vector);
+    return vector;
+}
+
+// `value` where `mask` is set, `other` elsewhere; the masks are those of the comparisons.
+template <int kWidth, typename Mask>
+[[gnu::always_inline]] inline typename Lanes<kWidth>::Floats select(
+    Mask mask, typename Lanes<kWidth>::Floats value, typename Lanes<kWidth>::Floats other) {
+    using Bits = typename Lanes<kWidth>::Bits;
+    const Bits chosen = reinterpret_cast<Bits>(mask);
+    return reinterpret_cast<typename Lanes<kWidth>::Floats>(
+        (reinterpret_cast<Bits>(value) & chosen) | (reinterpret_cast<Bits>(other) & ~chosen));
+}
+
+}  // namespace raytracer::lanes

@@ -1,0 +1,265 @@
+// The row's pixels on lanes (row_pixels.h). A block of kWidth neighbouring pixels goes through
+// three steps:
+//  1. the rays: pixelX and rayDir summed column by column as the plain loop does (a chain of
+//     additions, one pixel at a time), then their lengths and unit directions on the lanes;
+//  2. the primary tests of the row's spheres and tubes, every lane of the block at once, each the
+//     object's intersectPixel step for step; a tube's lanes also keep the wall side each pixel's
+//     test would leave (innerHit) and whether it would leave one at all;
+//  3. pixel by pixel, the plain loop's search for the nearest hit, which takes those answers
+//     (and sets what their tests would have set) instead of testing again, tests tori itself,
+//     and then halos, shading and the store.
+// The tests of step 2 change nothing but their answers, so testing pixels the search would not
+// have reached is harmless; what a test leaves in its object happens in step 3, in the plain
+// loop's order. An object's lanes are filled when the search first reaches it in the block, so
+// that objects behind the block's hits, which the search passes over, cost nothing.
+#include "raytracer/row_pixels.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <typeinfo>
+
+#include "numeric/cpu_features.h"
+#include "numeric/rounding_mode.h"
+#include "raytracer/float_lanes.h"
+#include "raytracer/sphere.h"
+#include "raytracer/torus.h"
+#include "raytracer/tube.h"
+
+namespace raytracer {
+
+#if defined(__x86_64__)
+
+namespace {
+
+enum class Kind : std::uint8_t { sphere, tube, torus };
+
+using lanes::broadcast;
+using lanes::Lanes;
+using lanes::select;
+
+// The correctly rounded square root on every lane: the compiler makes one instruction of it,
+// as this file does not set errno.
+template <int kWidth>
+[[gnu::always_inline]] inline typename Lanes<kWidth>::Floats squareRoot(
+    typename Lanes<kWidth>::Floats value) {
+    typename Lanes<kWidth>::Floats root;
+    for (int i = 0; i < kWidth; ++i) {
+        root[i] = __builtin_sqrtf(value[i]);
+    }
+    return root;
+}
+
+// Step 1's results, and step 2's for each row object, by its place in rowObjects.
+template <int kWidth>
+struct Block {
+    using Floats = typename Lanes<kWidth>::Floats;
+    using Mask = typename Lanes<kWidth>::Mask;
+    Floats pixelX, dirX, dirY, dirZ;
+    Floats lengthSquared, length, unitX, unitY, unitZ, invLengthSquared;
+    std::array<Floats, kRegistrySize> hit;
+    std::array<Mask, kRegistrySize> innerHit;  // a tube's: 1 or 0 where `sets`
+    std::array<Mask, kRegistrySize> sets;
+    std::uint32_t tested = 0;  // bit k: row object k's lanes are filled
+};
+
+// 1. The rays, continuing the row's sums from the World.
+template <int kWidth>
+[[gnu::always_inline]] inline void traceRays(World& w, int count, Block<kWidth>& block) {
+    using Floats = typename Lanes<kWidth>::Floats;
+    for (int i = 0; i < kWidth; ++i) {
+        if (i < count) {
+            w.pixelX = w.pixelX + w.pixelStepX;
+            w.rayDir = w.rayDir + w.columnStep;
+        }
+        block.pixelX[i] = w.pixelX;
+        block.dirX[i] = w.rayDir.x;
+        block.dirY[i] = w.rayDir.y;
+        block.dirZ[i] = w.rayDir.z;
+    }
+    const Floats one = broadcast<Floats>(1.0f);
+    block.lengthSquared = broadcast<Floats>(w.rowLengthSquared) + block.pixelX * block.pixelX;
+    block.length = squareRoot<kWidth>(block.lengthSquared);
+    const Floats inverse = one / block.length;
+    block.unitX = block.dirX * inverse;
+    block.unitY = block.dirY * inverse;
+    block.unitZ = block.dirZ * inverse;
+    block.invLengthSquared = one / (block.length * block.length);
+}
+
+// Sphere::intersectPixel.
+template <int kWidth>
+[[gnu::always_inline]] inline typename Lanes<kWidth>::Floats sphereHits(
+    const Sphere& sphere, const Block<kWidth>& block) {
+    using Floats = typename Lanes<kWidth>::Floats;
+    const Floats a = block.invLengthSquared;
+    const Floats b =
+        -(broadcast<Floats>(sphere.rightDot) * block.pixelX + broadcast<Floats>(sphere.rowDot)) * a;
+    const Floats discriminant = b * b - a * broadcast<Floats>(sphere.surfaceTerm);
+    const Floats root = squareRoot<kWidth>(discriminant);
+    const Floats hit = (sphere.frameState & kFrameEyeInside) != 0 ? b + root : b - root;
+    return select<kWidth>(discriminant < broadcast<Floats>(0.0f), broadcast<Floats>(kMiss), hit);
+}
+
+// Tube::intersectPixel, with the wall side it leaves where it gets as far as a root.
+template <int kWidth>
+[[gnu::always_inline]] inline void tubeHits(const Tube& tube, int k, Block<kWidth>& block) {
+    using Floats = typename Lanes<kWidth>::Floats;
+    using Mask = typename Lanes<kWidth>::Mask;
+    const Floats zero = broadcast<Floats>(0.0f);
+    const Floats epsilon = broadcast<Floats>(kHitEpsilon);
+    const Floats miss = broadcast<Floats>(kMiss);
+    const Floats alongAxis =
+        broadcast<Floats>(tube.rightAxisDot) * block.pixelX + broadcast<Floats>(tube.rowAxisDot);
+    const Floats a = block.lengthSquared - alongAxis * alongAxis;
+    const Floats b =
+        alongAxis * broadcast<Floats>(tube.axialOffset) -
+        (broadcast<Floats>(tube.rightDot) * block.pixelX + broadcast<Floats>(tube.rowDot));
+    const Floats discriminant = b * b - a * broadcast<Floats>(tube.radialTerm);
+    const Mask reached = ~((a <= zero) | (discriminant <= zero));
+    const Floats root = squareRoot<kWidth>(discriminant);
+    const Floats inverse = broadcast<Floats>(1.0f) / a;
+    const Floats low = broadcast<Floats>(tube.axialLow);
+    const Floats high = broadcast<Floats>(tube.axialHigh);
+    const auto onTheWall = [&](Floats t) {
+        const Floats axial = t * alongAxis;
+        return (low < axial) & (axial < high) & (t > epsilon);
+    };
+    const Floats nearRoot = (b - root) * inverse;
+    const Mask nearOnWall = onTheWall(nearRoot);
+    const Floats farRoot = (b + root) * inverse;
+    const Floats far = select<kWidth>(onTheWall(farRoot), farRoot, miss);
+    block.hit[k] = select<kWidth>(reached, select<kWidth>(nearOnWall, nearRoot, far), miss);
+    const Mask one = Mask{} + 1;
+    block.innerHit[k] = ~nearOnWall & (nearRoot <= epsilon) & one;
+    block.sets[k] = reached;
+}
+
+// 2 for row object k, the first time a pixel of the block reaches it.
+template <int kWidth>
+[[gnu::always_inline]] inline void testObject(const SceneObject& object, Kind kind, int k,
+                                              Block<kWidth>& block) {
+    if (kind == Kind::sphere) {
+        block.hit[k] = sphereHits<kWidth>(static_cast<const Sphere&>(object), block);
+    } else if (kind == Kind::tube) {
+        tubeHits<kWidth>(static_cast<const Tube&>(object), k, block);
+    }
+}
+
+// 3. One pixel, lane i of the block.
+template <int kWidth>
+[[gnu::always_inline]] inline void finishLane(World& w, Block<kWidth>& block,
+                                              const std::array<Kind, kRegistrySize>& kinds, int i,
+                                              bool nearestConversion) {
+    w.pixelX = block.pixelX[i];
+    w.rayDir = {block.dirX[i], block.dirY[i], block.dirZ[i]};
+    w.rayLengthSquared = block.lengthSquared[i];
+    w.rayLength = block.length[i];
+    w.rayDirUnit = {block.unitX[i], block.unitY[i], block.unitZ[i]};
+    w.rayInvLengthSquared = block.invLengthSquared[i];
+    w.depthLeft = w.maxDepth;
+    float t = 0.0f;
+    const int hit = nearestHit(w, t, [&](int k, SceneObject& object) {
+        const std::uint32_t bit = std::uint32_t{1} << k;
+        if ((block.tested & bit) == 0 && kinds[k] != Kind::torus) {
+            testObject<kWidth>(object, kinds[k], k, block);
+            block.tested |= bit;
+        }
+        switch (kinds[k]) {
+            case Kind::torus:
+                object.intersectPixel();
+                break;
+            case Kind::tube:
+                if (block.sets[k][i] != 0) {
+                    static_cast<Tube&>(object).innerHit =
+                        static_cast<std::uint8_t>(block.innerHit[k][i]);
+                }
+                object.hitDistance = block.hit[k][i];
+                break;
+            case Kind::sphere:
+                object.hitDistance = block.hit[k][i];
+                break;
+        }
+        return object.hitDistance;
+    });
+    finishPixel(w, hit, t, nearestConversion);
+}
+
+// The kinds of the row's objects, by their exact class; false where one is of another.
+bool rowKinds(const World& w, std::array<Kind, kRegistrySize>& kinds) {
+    for (int k = 0; k < w.rowObjectCount; ++k) {
+        const SceneObject& object = *w.activeObjects[w.rowObjects[k]];
+        const std::type_info& type = typeid(object);
+        if (type == typeid(Sphere)) {
+            kinds[k] = Kind::sphere;
+        } else if (type == typeid(Tube)) {
+            kinds[k] = Kind::tube;
+        } else if (type == typeid(Torus)) {
+            kinds[k] = Kind::torus;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+template <int kWidth>
+[[gnu::always_inline]] inline void renderOnLanes(World& w,
+                                                 const std::array<Kind, kRegistrySize>& kinds) {
+    const bool nearestConversion = numeric::conversionRoundsToNearest();
+    Block<kWidth> block;
+    for (int first = 0; first < w.width; first += kWidth) {
+        const int count = std::min(kWidth, w.width - first);
+        traceRays<kWidth>(w, count, block);
+        block.tested = 0;
+        for (int i = 0; i < count; ++i) {
+            w.column = first + i;
+            finishLane<kWidth>(w, block, kinds, i, nearestConversion);
+        }
+    }
+    w.column = w.width;
+}
+
+void renderOnFourLanes(World& w, const std::array<Kind, kRegistrySize>& kinds) {
+    renderOnLanes<4>(w, kinds);
+}
+
+[[gnu::target("avx2")]] void renderOnEightLanes(World& w,
+                                                const std::array<Kind, kRegistrySize>& kinds) {
+    renderOnLanes<8>(w, kinds);
+}
+
+}  // namespace
+
+int widestRowLanes() {
+    static const int width = numeric::hasAvx2() ? 8 : 4;
+    return width;
+}
+
+bool renderRowPixelsLanes(World& w, int width) {
+    std::array<Kind, kRegistrySize> kinds;
+    if (!rowKinds(w, kinds)) {
+        return false;
+    }
+    if (width == 8) {
+        renderOnEightLanes(w, kinds);
+    } else {
+        renderOnFourLanes(w, kinds);
+    }
+    return true;
+}
+
+#else
+
+// Elsewhere the plain loop alone: the lanes' bits are shown equal on x86-64 only.
+int widestRowLanes() {
+    return 1;
+}
+
+bool renderRowPixelsLanes(World&, int) {
+    return false;
+}
+
+#endif
+
+}  // namespace raytracer
