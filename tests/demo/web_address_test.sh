@@ -27,4 +27,5 @@ check "?audio=none" --no-sound
 check "?card=vga&keys=%2B%401%2C%23%402" --keys '+@1,#@2' --card vga
 check "?keys=a%20b%26c%3Dd%25&quit-after=3" --keys 'a b&c=d%' --quit-after 3
 check "?keys=%C3%A9" --keys 'é'
+check "?card=vbe-no32&resolution=1280x800" --resolution 1280x800 --card vbe-no32
 exit $((failures > 0))

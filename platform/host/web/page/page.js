@@ -15,8 +15,8 @@ const kPrograms = {
 };
 const kShow = ['varnok', 'tessel0', 'tessel4'];
 const kSettings = {
-  card: 'DEMO_CARD', grid: 'DEMO_GRID', audio: 'DEMO_AUDIO', fps: 'DEMO_FPS',
-  clock: 'DEMO_CLOCK', keys: 'DEMO_KEYS', 'quit-after': 'DEMO_QUIT_AFTER',
+  card: 'DEMO_CARD', grid: 'DEMO_GRID', resolution: 'DEMO_RESOLUTION', audio: 'DEMO_AUDIO',
+  fps: 'DEMO_FPS', clock: 'DEMO_CLOCK', keys: 'DEMO_KEYS', 'quit-after': 'DEMO_QUIT_AFTER',
 };
 // The programs check their settings' values themselves; the page lets through only text they
 // could take (printable ASCII, not too long), and the tests' own parameters only in their form.
