@@ -1,5 +1,6 @@
 #include "raytracer/torus.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -25,12 +26,17 @@ float nearestRoot(const std::array<double, 5>& coefficients) {
     return nearest;
 }
 
-// Two kinds of line meet no root in exact arithmetic, and the quartic is skipped for them:
-// - one that stays outside the enclosing sphere, radius |R| + |r|: there the quartic is at least
-//   ((|p| - R)^2 - r^2)((|p| + R)^2 - r^2) > 0;
-// - one that runs through the hole: with z = p . axis and w = |p|^2 - z^2, the quartic is
+// The quartic is (s + R^2 - r^2)^2 - 4 R^2 (s - z^2) along the ray, s(t) standing for |p|^2 and
+// z(t) for p . axis, built from the scalars the solver is given (|o|^2, o . d, |d|^2, o . axis,
+// d . axis), not from the ray's vectors: a primary ray's |d|^2 is rowLengthSquared + pixelX^2,
+// which is the ray's own squared length only where the camera's axes are orthonormal. So each
+// test below reads those same scalars, and holds as algebra whatever line (or none) they describe.
+// Two kinds of ray meet no root in exact arithmetic, and the quartic is skipped for them:
+// - one whose s stays above (|R| + |r|)^2, outside the enclosing sphere: the quartic is at least
+//   (s - (R + r)^2)(s - (R - r)^2) > 0 there;
+// - one that runs through the hole: with w = s - z^2 the quartic is
 //   (w + z^2 + R^2 - r^2)^2 - 4 R^2 w, which is positive wherever |z| > |r|, and wherever
-//   w < (|R| - |r|)^2 when |R| > |r|, whatever z.
+//   w < (|R| - |r|)^2 when |R| > |r|, whatever z (w < 0 included).
 // The quartic's rounding can still report a root that is not there where a line nearly grazes
 // the ring, and how near it must come grows with the origin's distance. A secondary ray's terms
 // are rounded consistently, as if the ring had moved a little: over millions of rays the farthest
@@ -86,22 +92,32 @@ Torus::HoleTest holeTestFor(float centreSquared, float major, float minor) {
     return {true, std::fabs(minor) + margin, inner * inner};
 }
 
-// `fromCentre` runs from the centre to the ray's origin, `axial` is its component along the axis
-// and `directionAxial` the direction's. Where the line crosses the slab it must stay inside the
-// hole's squared radius, which it does if it does so at the slab's two faces: w is convex along
-// the line (to within the axis' rounding, which the margin covers).
-bool runsThroughTheHole(const Torus::HoleTest& hole, const Vec3& fromCentre, const Vec3& direction,
-                        double axial, double directionAxial) {
+// The primary ray's scalars: o . d, d . axis and |d|^2 as intersectPixelPlain forms them, with
+// |o|^2 and o . axis from the frame. Where z = o . axis + t d . axis crosses the slab, w(t) =
+// |o|^2 - (o . axis)^2 + 2 t (o . d - (o . axis)(d . axis)) + t^2 (|d|^2 - (d . axis)^2) must
+// stay inside the hole's squared radius: at the slab's two faces, and where its t^2 term is
+// negative (|d|^2 rounded below (d . axis)^2, a ray along the axis) at its peak between them too.
+// The faces' t, the peak's and these products are rounded far below the margin.
+bool runsThroughTheHole(const Torus::HoleTest& hole, double eyeSquared, double axial,
+                        const Torus::PixelTerms& ray) {
     if (!hole.usable) {
         return false;
     }
-    for (const double z : {hole.face, -hole.face}) {
-        const double t = (z - axial) / directionAxial;
-        const double x = fromCentre.x + t * direction.x;
-        const double y = fromCentre.y + t * direction.y;
-        const double h = fromCentre.z + t * direction.z;
-        if (!(x * x + y * y + h * h - z * z <= hole.innerSquared)) {
-            return false;
+    const double constant = eyeSquared - axial * axial;
+    const double linear = ray.eyeDot - axial * ray.axisDot;
+    const double quadratic = ray.lengthSquared - ray.axisDot * ray.axisDot;
+    const auto inside = [&](double t) {
+        return constant + t * (2.0 * linear + t * quadratic) <= hole.innerSquared;
+    };
+    const double near = (hole.face - axial) / ray.axisDot;
+    const double far = (-hole.face - axial) / ray.axisDot;
+    if (!inside(near) || !inside(far)) {
+        return false;
+    }
+    if (quadratic < 0.0) {
+        const double peak = -linear / quadratic;
+        if (peak > std::min(near, far) && peak < std::max(near, far)) {
+            return inside(peak);
         }
     }
     return true;
@@ -139,9 +155,13 @@ void Torus::prepareFrame() {
     hole = holeTestFor(offsetLengthSquared, majorRadius, minorRadius);
 }
 
-bool Torus::pixelRunsThroughTheHole() const {
+Torus::PixelTerms Torus::pixelTerms() const {
     const World& w = *world;
-    return runsThroughTheHole(hole, eyeOffset, w.rayDir, axialOffset, dot(w.rayDir, axis));
+    return {rightDot * w.pixelX + rowDot, dot(w.rayDir, axis), w.rayLengthSquared};
+}
+
+bool Torus::pixelRunsThroughTheHole() const {
+    return runsThroughTheHole(hole, offsetLengthSquared, axialOffset, pixelTerms());
 }
 
 void Torus::intersectPixel() {
@@ -151,10 +171,10 @@ void Torus::intersectPixel() {
 
 // The coefficients are formed in double precision from the single-precision terms.
 float Torus::intersectPixelPlain() const {
-    const World& w = *world;
-    const double dD = rightDot * w.pixelX + rowDot;  // rayDir . eyeOffset
-    const double dA = dot(w.rayDir, axis);
-    const double dd = w.rayLengthSquared;
+    const PixelTerms ray = pixelTerms();
+    const double dD = ray.eyeDot;
+    const double dA = ray.axisDot;
+    const double dd = ray.lengthSquared;
     const std::array<double, 5> coefficients{
         constantCoefficient,
         linearEyeFactor * dD + linearAxisFactor * dA,

@@ -46,6 +46,14 @@ class Torus : public Sphere {
     float linearEyeFactor = 0.0f;   // 4K - 8 majorRadiusSquared
     float linearAxisFactor = 0.0f;  // 8 majorRadiusSquared axialOffset
     float constantCoefficient = 0.0f;
+    // A primary ray's own scalars in its quartic: rayDir . eyeOffset as rightDot pixelX + rowDot,
+    // rayDir . axis, and rayLengthSquared.
+    struct PixelTerms {
+        float eyeDot = 0.0f;
+        float axisDot = 0.0f;
+        float lengthSquared = 0.0f;
+    };
+    PixelTerms pixelTerms() const;
     // The per-frame part of the primary rays' shortcut through the hole (torus.cpp).
     struct HoleTest {
         bool usable = false;

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <vector>
+
+#include "raytracer/frame_render.h"
+#include "raytracer/world.h"
 
 #include "tests/raytracer/tracer_fixture.h"
 
@@ -174,6 +178,88 @@ TEST_F(TorusShortcutTest, PixelsAnswerAsTheSolver) {
         }
     }
     EXPECT_GT(skipped, 50000) << "rays through the hole";
+}
+
+// A ring in a frame the renderer draws, whose every pixel compares the answer with the solver's
+// and counts the rays the hole test skips.
+class CheckedTorus final : public Torus {
+  public:
+    using Torus::Torus;
+    void intersectPixel() override {
+        const float solved = intersectPixelPlain();
+        skipped += pixelRunsThroughTheHole() ? 1 : 0;
+        Torus::intersectPixel();
+        if (std::bit_cast<std::uint32_t>(hitDistance) != std::bit_cast<std::uint32_t>(solved)) {
+            ++disagreeing;
+        }
+    }
+    int skipped = 0;
+    int disagreeing = 0;
+};
+
+// Cameras as a World may be given them: a side point off square to the view by up to 0.1 (toward
+// the view or the up axis), which the rows' and pixels' lengths do not follow, and whole scenes
+// moved up to 10^6 away from the origin, where the eye's offset from the centre and the axes
+// are rounded. Rings of every proportion, tilted a little from the view so that the hole shows,
+// 1 to 16 enclosing radii away and sometimes up to 4096; now and then a NaN or an infinity.
+using TorusInFrames = TracerTest;
+
+TEST_F(TorusInFrames, PixelsAnswerAsTheSolverInSkewedCamerasFarFromTheOrigin) {
+    std::mt19937 random(20270102);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const auto signedUnit = [&] { return unit(random) * 2 - 1; };
+    World world{40, 25};
+    CheckedTorus ring{{0, 0, 0}, {0, 0, 1}, &world, {1, 1, 1}, {0, 0, 0}, 0, 0.4f, 0.1f};
+    ring.enabled = 1;
+    std::vector<std::uint8_t> image(40 * 25 * 4);
+    for (int view = 0; view < 3000; ++view) {
+        const float major = view % 5 == 0 ? 0.4f : 0.05f + unit(random) * 2.0f;
+        ring.setRadii(major, view % 5 == 0 ? 0.1f : major * unit(random) * 0.9f);
+        const float enclosing = ring.majorRadius + ring.minorRadius;
+        const float distance =
+            enclosing * std::exp2(view % 4 == 0 ? 4 + unit(random) * 8 : unit(random) * 4);
+        const float offset = view % 3 == 0 ? 0.0f : std::exp2(unit(random) * 20);
+        const Vec3 eye =
+            Vec3{signedUnit(), signedUnit(), signedUnit()} * offset + Vec3{0.1f, 0.2f, 0.3f};
+        const Vec3 forward = normalized(Vec3{signedUnit(), signedUnit() * 0.5f, 1.0f});
+        ring.position = eye + forward * distance +
+                        Vec3{signedUnit(), signedUnit(), signedUnit()} * (0.1f * enclosing);
+        const float tilt = std::exp2(unit(random) * -6);
+        ring.axis = normalized(forward + Vec3{signedUnit(), signedUnit(), signedUnit()} * tilt);
+        const Vec3 right = normalized(cross({0, 1, 0}, forward));
+        const Vec3 up = cross(forward, right);
+        const float skew = signedUnit() * 0.1f;
+        const Vec3 towardSkew = view % 2 == 0 ? forward : up;
+        world.eye = eye;
+        world.lookPoint = ring.position;
+        world.sidePoint = ring.position + (right + towardSkew * skew) * (1.3f * enclosing);
+        world.cameraChanged = 1;
+        // Now and then a parameter that is not a number, or not finite.
+        if (view % 97 == 0) {
+            const float odd = view % 2 == 0 ? std::numeric_limits<float>::quiet_NaN()
+                                            : std::numeric_limits<float>::infinity();
+            switch (view / 97 % 4) {
+                case 0:
+                    ring.axis.y = odd;
+                    break;
+                case 1:
+                    ring.setRadii(ring.majorRadius, odd);
+                    break;
+                case 2:
+                    ring.position.x = odd;
+                    break;
+                default:
+                    world.sidePoint.z = odd;
+                    break;
+            }
+        }
+        renderFrame(world, image.data());
+        ASSERT_EQ(ring.disagreeing, 0)
+            << "view " << view << ": R " << ring.majorRadius << " r " << ring.minorRadius << " at "
+            << ring.position.x << " " << ring.position.y << " " << ring.position.z << ", skew "
+            << skew;
+    }
+    EXPECT_GT(ring.skipped, 100000) << "rays through the hole";
 }
 
 TEST_F(TorusShortcutTest, AnswersAsTheSolverAtTheEdges) {
