@@ -290,6 +290,13 @@ std::optional<Settings> settingsFromEnvironment(std::string& error) {
                           "a whole number of hertz from 1 on the virtual clock");
         return std::nullopt;
     }
+    // A capture is one frame for every 1/fps s: unpaced, the real clock has no such slots.
+    if (!settings.captureFolder.empty() && settings.framesPerSecond == 0) {
+        error =
+            rejection("DEMO_FPS", "bad", "0",
+                      "a whole number of hertz from 1 with DEMO_CAPTURE, one frame each 1/fps s");
+        return std::nullopt;
+    }
     return settings;
 }
 

@@ -14,9 +14,9 @@ namespace pc {
 namespace {
 
 constexpr const char* kVariables[] = {
-    "DEMO_DISPLAY",    "DEMO_CLOCK",    "DEMO_FPS",   "DEMO_CAPTURE",    "DEMO_KEYS",
-    "DEMO_QUIT_AFTER", "DEMO_CARD",     "DEMO_AUDIO", "DEMO_FULLSCREEN", "DEMO_SCALE",
-    "DEMO_GRID",       "DEMO_THREADS",  "DISPLAY",    "WAYLAND_DISPLAY", "DEMO_VIDEO_FD",
+    "DEMO_DISPLAY",    "DEMO_CLOCK",     "DEMO_FPS",       "DEMO_CAPTURE",    "DEMO_KEYS",
+    "DEMO_QUIT_AFTER", "DEMO_CARD",      "DEMO_AUDIO",     "DEMO_FULLSCREEN", "DEMO_SCALE",
+    "DEMO_GRID",       "DEMO_THREADS",   "DISPLAY",        "WAYLAND_DISPLAY", "DEMO_VIDEO_FD",
     "DEMO_VIDEO_SIZE", "DEMO_VIDEO_FPS", "DEMO_RESOLUTION"};
 
 // Each test starts from an empty environment (as far as the settings are concerned) and leaves
@@ -334,6 +334,18 @@ TEST_F(SettingsTest, NoFrameRateOnTheVirtualClock) {
     unsetenv("DEMO_CLOCK");
     set("DEMO_CAPTURE", "frames");
     EXPECT_THAT(refusal(), testing::StartsWith("DEMO_FPS: bad value '0'"));
+}
+
+// A capture's frames are the slots of 1/fps s, which an unpaced real clock does not have.
+TEST_F(SettingsTest, NoCaptureOnTheUnpacedRealClock) {
+    set("DEMO_FPS", "0");
+    set("DEMO_CLOCK", "real");
+    set("DEMO_CAPTURE", "frames");
+    EXPECT_EQ(refusal(),
+              "DEMO_FPS: bad value '0' (accepted: a whole number of hertz from 1 with "
+              "DEMO_CAPTURE, one frame each 1/fps s)");
+    unsetenv("DEMO_CAPTURE");
+    EXPECT_EQ(read().framesPerSecond, 0);
 }
 
 MATCHER_P2(KeyAt, character, seconds, "") {
