@@ -56,7 +56,8 @@ endfunction()
 # main renamed to demoPageMain_PROGRAM, which the executable's main (page_main.cpp) calls when
 # the page names PROGRAM: a file that includes the source's headers first (so that a `main` they
 # declare, the intro's entry intro::main, keeps its name), then renames main() (a mention of
-# the name alone, as in runProgram(intro::main), is no call and stays), then the source.
+# the name alone, as in runProgram(intro::main), is no call and stays), then the source. Its
+# arguments pass on (--version).
 function(demo_page_program program source library)
     get_filename_component(source ${source} ABSOLUTE)
     file(STRINGS ${source} includes REGEX "^#include ")
@@ -64,7 +65,7 @@ function(demo_page_program program source library)
     set(entry ${CMAKE_CURRENT_BINARY_DIR}/${program}_page_entry.cpp)
     file(CONFIGURE OUTPUT ${entry} CONTENT "// ${program} in the page's executable (cmake/Web.cmake).
 ${includes}
-#define main() demoPageMain_${program}()
+#define main(...) demoPageMain_${program}(__VA_ARGS__)
 #include \"${source}\"
 ")
     add_library(${program}_page_entry OBJECT ${entry})
@@ -100,7 +101,7 @@ function(demo_page_site)
     string(APPEND table_source "#include \"platform/host/web/page_programs.h\"\n\n")
     set(entries)
     foreach(program ${programs})
-        string(APPEND table_source "int demoPageMain_${program}();\n")
+        string(APPEND table_source "int demoPageMain_${program}(int, char**);\n")
         list(APPEND entries "{\"${program}\", demoPageMain_${program}}")
     endforeach()
     list(JOIN entries ",\n    " entries)

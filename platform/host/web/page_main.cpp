@@ -8,7 +8,7 @@ int main(int argc, char** argv) {
     const std::string_view name = argc > 0 ? argv[0] : "";
     for (const pc::PageProgram& program : pc::pagePrograms) {
         if (program.name == name) {
-            return program.main();
+            return program.main(argc, argv);
         }
     }
     std::fprintf(stderr, "no program named '%.*s' here\n", static_cast<int>(name.size()),

@@ -8,7 +8,7 @@ namespace pc {
 
 struct PageProgram {
     std::string_view name;
-    int (*main)() = nullptr;
+    int (*main)(int argc, char** argv) = nullptr;
 };
 
 // Written by the build (cmake/Web.cmake), one entry per program.
