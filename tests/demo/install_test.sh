@@ -37,7 +37,8 @@ for name in 'back\slash' $'q"uo\'te $HOME and spaces' $'new\nline' $'trailing ne
         DEMO_CAPTURE=frames "$launcher" 2>&1 >/dev/null)
     status=$?
     [ "$status" = 2 ] || fail "$shown, caller's folder gone: status $status, expected 2"
-    [ "${err##*$'\n'}" = "DEMO_CAPTURE: a relative folder, but the working folder is gone (give a full path)" ] ||
+    refusal="DEMO_CAPTURE: a relative folder, but the working folder is gone (give a full path)"
+    [ "${err##*$'\n'}" = "$refusal" ] ||
         fail "$shown, caller's folder gone: '$err'"
     rm -rf "$prefix"
 done
