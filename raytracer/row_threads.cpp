@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <system_error>
 #include <typeinfo>
 
 #include "raytracer/light.h"
@@ -76,8 +77,16 @@ RowThreads::RowThreads(int threadCount, int pixelsPerThread)
     for (int i = 0; i < std::max(threadCount, 1); ++i) {
         copies_.push_back(std::make_unique<Copy>());
     }
+    workers_.reserve(copies_.size());
     for (std::size_t i = 1; i < copies_.size(); ++i) {
-        workers_.emplace_back([this, &copy = *copies_[i]] { work(copy); });
+        try {
+            workers_.emplace_back([this, &copy = *copies_[i]] { work(copy); });
+        } catch (const std::system_error&) {
+            // No more threads to be had (a limit on threads or on memory): the frames are the
+            // same on fewer.
+            copies_.resize(i);
+            break;
+        }
     }
 }
 

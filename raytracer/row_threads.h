@@ -23,6 +23,7 @@ class RowThreads {
   public:
     // threadCount 1 renders on the caller's thread alone, by renderFrame. A frame takes one
     // thread for every pixelsPerThread of its pixels, up to threadCount; the others sleep on.
+    // Where the system gives fewer threads, threadCount() tells how many there are.
     explicit RowThreads(int threadCount, int pixelsPerThread = 1);
     ~RowThreads();
     RowThreads(const RowThreads&) = delete;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "display/enlargement.h"
 #include "numeric/nearest_int.h"
@@ -50,8 +51,14 @@ void startUp(const SceneProgram& program, ProgramState& state) {
     state.frameBuffer.assign(pixels * 4, 0);
     state.gridBuffer.assign(pixels * (designedDisplay(state.display) ? 16 : 4), 0);
     program.buildScene(state);
-    state.rowThreads = std::make_unique<raytracer::RowThreads>(
-        pc::Machine::current().settings().threadCount, kPixelsPerThread);
+    const int threads = pc::Machine::current().settings().threadCount;
+    state.rowThreads = std::make_unique<raytracer::RowThreads>(threads, kPixelsPerThread);
+    if (const int started = state.rowThreads->threadCount(); started < threads) {
+        std::fprintf(stderr,
+                     "DEMO_THREADS: only %d of %d threads could be started; the frames are the "
+                     "same on fewer\n",
+                     started, threads);
+    }
     if (program.startMusic) {
         program.startMusic();
     }

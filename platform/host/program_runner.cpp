@@ -1,9 +1,13 @@
 #include "platform/host/program_runner.h"
 
+#include <sys/resource.h>
+
 #include <csignal>
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "platform/host/capture.h"
 #include "platform/host/devices.h"
@@ -13,6 +17,7 @@
 #include "platform/host/video_stream.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/shown_text.h"
 #include "platform/sound/sound_connection.h"
 
 namespace pc {
@@ -21,6 +26,7 @@ namespace {
 constexpr int kCaptureSampleRate = 48000;
 constexpr int kCaptureFailedStatus = 1;
 constexpr int kUnattendedStatus = 3;
+constexpr int kOutOfResourcesStatus = 4;
 
 }  // namespace
 
@@ -36,11 +42,32 @@ std::unique_ptr<Host> makeHost(const Settings& settings) {
 }
 
 void reportNoWindow(const std::string& reason) {
+    // The reason may quote the environment (SDL_VIDEODRIVER): shown, not passed to the terminal.
     std::fprintf(stderr, "DEMO_DISPLAY: no window could be opened (%s); running headless\n",
-                 reason.c_str());
+                 shownText(reason, kShownPathBytes).c_str());
 }
 
-int runProgram(int (*programMain)()) {
+const char* programName() {
+#ifdef __GLIBC__
+    return program_invocation_short_name;
+#else
+    return "demo";
+#endif
+}
+
+namespace {
+
+// The address-space limit the process runs under, as the line that says memory ran out shows it.
+std::string addressSpaceLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return "";
+    }
+    return " under an address-space limit of " + std::to_string(limit.rlim_cur / 1024) +
+           " KiB (ulimit -v)";
+}
+
+int runOnce(int (*programMain)()) {
     const std::optional<Settings> settings = settingsForRun();
     if (!settings) {
         return 2;
@@ -98,6 +125,23 @@ int runProgram(int (*programMain)()) {
         return kUnattendedStatus;
     }
     return status;
+}
+
+}  // namespace
+
+// What the system cannot give ends the run where it was refused: everything built so far is
+// taken down on the way out (the capture finished, the terminal restored), then one line.
+int runProgram(int (*programMain)()) {
+    try {
+        return runOnce(programMain);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "%s: out of memory: the memory the run needs could not be had%s\n",
+                     programName(), addressSpaceLimit().c_str());
+    } catch (const std::system_error& error) {
+        std::fprintf(stderr, "%s: the system could not give what the run needs: %s\n",
+                     programName(), shownText(error.what(), kShownPathBytes).c_str());
+    }
+    return kOutOfResourcesStatus;
 }
 
 }  // namespace pc

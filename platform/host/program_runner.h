@@ -17,11 +17,14 @@ namespace pc {
 // capture finished, terminal restored). Returns the program's status; 1 when it was 0 but the
 // capture failed on the way; 3 when it was 0 but the program was asked to quit because nobody
 // could press the key it waited for (kUnattendedSeconds); 128 + the signal when SIGTERM or
-// SIGHUP asked it to quit.
+// SIGHUP asked it to quit; 4 after one line when memory or a thread could not be had.
 int runProgram(int (*programMain)());
 
 // A program's main: --version answered (see command_line.h), else runProgram(programMain).
 int runProgram(std::string_view program, int argc, char** argv, int (*programMain)());
+
+// The program's name as it was started, for its lines and its window.
+const char* programName();
 
 // The window when the settings ask for one and this build can show one, else headless.
 std::unique_ptr<Host> makeHost(const Settings& settings);

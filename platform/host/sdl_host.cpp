@@ -228,19 +228,15 @@ std::uint8_t controlCharacter(SDL_Keycode key) {
     }
 }
 
-const char* windowTitle() {
-#ifdef __GLIBC__
-    return program_invocation_short_name;
-#else
-    return "demo";
-#endif
-}
-
 class SdlHost final : public Host {
   public:
     explicit SdlHost(const Settings& settings)
         : windowScale_(settings.windowScale), fullscreen_(settings.fullscreen) {}
     ~SdlHost() override {
+        if (connectionLost()) {
+            abandonWindow();
+            return;
+        }
         closeWindow();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
@@ -254,9 +250,10 @@ class SdlHost final : public Host {
   private:
     bool openWindow(Size display);
     void closeWindow();
+    void abandonWindow();
     void updateCursor() const;
     void applyFullscreen();
-    Size windowSize(Size display) const;
+    Size windowSize(Size display);
     bool prepareUpscaled(Size place);
     void drawOnTheSurface();
     void drawWithTheRenderer();
@@ -269,6 +266,7 @@ class SdlHost final : public Host {
     int windowScale_ = 0;
     bool fullscreen_ = false;
     bool failed_ = false;  // the window could not be made: from then on, like headless
+    bool scaleBoundTold_ = false;
     // Textures are declared after their renderer, which must outlive them.
     WindowHandle window_{nullptr, destroyWindow};
     RendererHandle renderer_{nullptr, SDL_DestroyRenderer};
@@ -284,15 +282,31 @@ class SdlHost final : public Host {
     std::bitset<SDL_NUM_SCANCODES> hostKeys_;  // held down for the host (Alt+Enter, F12)
 };
 
-Size SdlHost::windowSize(Size display) const {
+// DEMO_SCALE as asked, but never a window larger than the desktop, which none could show (a
+// scale bounded is told once); without it the largest whole scale within kDesktopShare of it.
+Size SdlHost::windowSize(Size display) {
+    SDL_DisplayMode desktop{};
+    const bool known = SDL_GetDesktopDisplayMode(0, &desktop) == 0;
     int scale = windowScale_;
     if (scale == 0) {
-        SDL_DisplayMode desktop{};
-        scale = 1;
-        if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
-            scale =
-                std::max(1, static_cast<int>(std::min(kDesktopShare * desktop.w / display.width,
-                                                      kDesktopShare * desktop.h / display.height)));
+        scale = known
+                    ? std::max(
+                          1, static_cast<int>(std::min(kDesktopShare * desktop.w / display.width,
+                                                       kDesktopShare * desktop.h / display.height)))
+                    : 1;
+    } else if (known) {
+        const int fits =
+            std::max(1, std::min(desktop.w / display.width, desktop.h / display.height));
+        if (scale > fits) {
+            if (!scaleBoundTold_) {
+                std::fprintf(stderr,
+                             "DEMO_SCALE: %d would make a window of %dx%d on a desktop of %dx%d; "
+                             "the window is made at scale %d\n",
+                             scale, display.width * scale, display.height * scale, desktop.w,
+                             desktop.h, fits);
+                scaleBoundTold_ = true;
+            }
+            scale = fits;
         }
     }
     return {display.width * scale, display.height * scale};
@@ -302,7 +316,7 @@ bool SdlHost::openWindow(Size display) {
     const Size size = windowSize(display);
     // Hidden until it is fullscreen, if it is to be: no windowed flash first.
     const Uint32 flags = SDL_WINDOW_RESIZABLE | (fullscreen_ ? SDL_WINDOW_HIDDEN : 0);
-    window_.reset(SDL_CreateWindow(windowTitle(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    window_.reset(SDL_CreateWindow(programName(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    size.width, size.height, flags));
     if (window_) {
         renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
@@ -362,7 +376,19 @@ void SdlHost::closeWindow() {
     window_.reset();
 }
 
+// After a broken connection SDL's handles are let go of unfreed: freeing them would talk to the
+// server, which no longer listens. The process is on its way out.
+void SdlHost::abandonWindow() {
+    static_cast<void>(screen_.release());
+    static_cast<void>(upscaled_.release());
+    static_cast<void>(renderer_.release());
+    static_cast<void>(window_.release());
+}
+
 void SdlHost::present(const Picture& screen) {
+    if (failed_ && connectionLost()) {
+        return;
+    }
     if (screen.width <= 0) {
         closeWindow();
         last_ = Picture();
@@ -498,6 +524,9 @@ void SdlHost::draw() {
 }
 
 void SdlHost::pumpEvents(InputSink& input) {
+    if (failed_ && connectionLost()) {
+        return;
+    }
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type != SDL_TEXTINPUT) {
@@ -538,6 +567,13 @@ void SdlHost::pumpEvents(InputSink& input) {
     flushPendingKey(input);
     // Destroyed by another client: as if closed, and never drawn into again.
     if (window_ && windowLost(window_.get())) {
+        failed_ = true;
+        input.quitRequested();
+    }
+    if (connectionLost()) {
+        std::fprintf(stderr,
+                     "DEMO_DISPLAY: the connection to the X server was lost; the "
+                     "program is asked to quit\n");
         failed_ = true;
         input.quitRequested();
     }

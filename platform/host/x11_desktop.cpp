@@ -19,6 +19,17 @@ namespace {
 // The X id of the last window an error named as gone: one of an earlier window host does not
 // count against the window of a new one.
 std::atomic<XID> gLostWindow{None};
+std::atomic<bool> gConnectionLost{false};
+
+// Xlib ends the process (exit) when the connection breaks, once the I/O error handler has
+// returned: through the display's exit handler, which here returns instead. Xlib has marked the
+// display dead by then, and every later call on it fails at once without waiting.
+void onConnectionEnd(Display*, void*) {}
+
+int onXIOError(Display*) {
+    gConnectionLost.store(true);
+    return 0;
+}
 
 // Errors about other resources are dropped as well: each names one failed request, after which
 // the window host carries on (at worst without its window), which beats Xlib's exit.
@@ -64,6 +75,19 @@ bool windowManagerAnnounced(Display* display) {
 
 void watchForLostWindows() {
     XSetErrorHandler(onXError);
+    XSetIOErrorHandler(onXIOError);
+    // The exit handler belongs to the display, which it must be on before the connection breaks,
+    // and SDL names its display only through a window: a hidden one, never shown, for that.
+    if (SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN)) {
+        if (const std::optional<SDL_SysWMinfo> info = x11Info(probe)) {
+            XSetIOErrorExitHandler(info->info.x11.display, onConnectionEnd, nullptr);
+        }
+        destroyWindow(probe);
+    }
+}
+
+bool connectionLost() {
+    return gConnectionLost.load();
 }
 
 bool windowLost(SDL_Window* window) {
@@ -87,6 +111,10 @@ bool windowManagerRuns(SDL_Window* window) {
 #else
 
 void watchForLostWindows() {}
+
+bool connectionLost() {
+    return false;
+}
 
 bool windowLost(SDL_Window*) {
     return false;

@@ -21,11 +21,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -129,7 +132,13 @@ class SoundKit final : public TimeListener {
             reportNotLoaded(fileName, reason);
             return nullptr;
         }
-        std::unique_ptr<ModulePlayer> player = ModulePlayer::fromBytes(*bytes);
+        std::unique_ptr<ModulePlayer> player;
+        try {
+            player = ModulePlayer::fromBytes(*bytes);
+        } catch (const std::bad_alloc&) {
+            reportNotLoaded(fileName, std::generic_category().message(ENOMEM));
+            return nullptr;
+        }
         if (player == nullptr) {
             reportNotLoaded(fileName, "Not a module that can be played");
             return nullptr;

@@ -118,11 +118,12 @@ ProgramRun StartedProgram::finish(std::chrono::seconds patience) {
     return run;
 }
 
-ProgramRun runInRemovedFolder(const std::string& program,
-                              const std::map<std::string, std::string>& settings) {
+ProgramRun runPreparedProgram(
+    const std::string& program, const std::map<std::string, std::string>& settings,
+    const std::function<bool(const std::filesystem::path& folder)>& prepare) {
     const TempFolder outputs;
-    const std::filesystem::path gone = outputs.file("gone");
-    std::filesystem::create_directory(gone);
+    const std::filesystem::path folder = outputs.file("folder");
+    std::filesystem::create_directory(folder);
     const std::string path = std::filesystem::absolute(binaryFolder() / program).string();
     std::vector<std::string> environment = programEnvironment(settings);
     std::vector<char*> environmentPointers = pointersTo(environment);
@@ -134,7 +135,7 @@ ProgramRun runInRemovedFolder(const std::string& program,
         const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
-            dup2(err, 2) < 0 || chdir(gone.c_str()) != 0 || rmdir(gone.c_str()) != 0) {
+            dup2(err, 2) < 0 || chdir(folder.c_str()) != 0 || !prepare(folder)) {
             _exit(126);
         }
         std::string programArgument = path;
@@ -151,6 +152,13 @@ ProgramRun runInRemovedFolder(const std::string& program,
     run.out = readText(outPath);
     run.err = readText(errPath);
     return run;
+}
+
+ProgramRun runInRemovedFolder(const std::string& program,
+                              const std::map<std::string, std::string>& settings) {
+    return runPreparedProgram(program, settings, [](const std::filesystem::path& folder) {
+        return rmdir(folder.c_str()) == 0;
+    });
 }
 
 ProgramRun runProgram(const std::string& program,

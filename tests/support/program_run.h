@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -42,8 +43,14 @@ class StartedProgram {
     pid_t child_ = -1;
 };
 
-// Runs `program` as runProgram does, but from a working folder that was removed after the
-// program was started in it (its own, made for the run).
+// Runs `program` as runProgram does in a folder of its own, with `prepare` done first in the
+// child process that becomes it (a limit set, the folder removed); a `prepare` that returns
+// false ends the child with status 126.
+ProgramRun runPreparedProgram(
+    const std::string& program, const std::map<std::string, std::string>& settings,
+    const std::function<bool(const std::filesystem::path& folder)>& prepare);
+
+// Runs `program` from a working folder that was removed after the program was started in it.
 ProgramRun runInRemovedFolder(const std::string& program,
                               const std::map<std::string, std::string>& settings);
 

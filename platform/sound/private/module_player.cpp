@@ -3,6 +3,7 @@
 #include <exception>
 #include <libopenmpt/libopenmpt.hpp>
 #include <map>
+#include <new>
 #include <sstream>
 #include <string>
 
@@ -33,6 +34,8 @@ std::unique_ptr<ModulePlayer> ModulePlayer::fromBytes(std::span<const std::uint8
         module.set_render_param(openmpt::module::RENDER_STEREOSEPARATION_PERCENT,
                                 kStereoSeparationPercent);
         return std::unique_ptr<ModulePlayer>(new ModulePlayer(std::move(impl)));
+    } catch (const std::bad_alloc&) {
+        throw;  // not the module's fault
     } catch (const std::exception&) {
         return nullptr;
     }

@@ -27,7 +27,8 @@ class ModulePlayer {
     static constexpr int kInterpolationFilterLength = 8;
     static constexpr int kStereoSeparationPercent = 100;
 
-    // Null when the bytes are not a module libopenmpt can play.
+    // Null when the bytes are not a module libopenmpt can play; std::bad_alloc when the memory
+    // to play them cannot be had.
     static std::unique_ptr<ModulePlayer> fromBytes(std::span<const std::uint8_t> bytes);
     ~ModulePlayer();
     ModulePlayer(const ModulePlayer&) = delete;

@@ -313,6 +313,17 @@ TEST_F(WindowTest, DemoScaleSetsTheWindowSize) {
     EXPECT_EQ(shown.height, 480);
 }
 
+TEST_F(WindowTest, ADemoScaleLargerThanTheDesktopIsBoundedByItWithOneLine) {
+    testing::internal::CaptureStderr();
+    const std::unique_ptr<Host> host = makeHost(windowSettings(64));
+    const Bounds shown = shownAt(presenting(*host, cellPattern(320, 200)), 1280, 960);
+    EXPECT_EQ(shown.width, 1280);
+    EXPECT_EQ(shown.height, 960);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "DEMO_SCALE: 64 would make a window of 20480x15360 on a desktop of 1280x1024; the "
+              "window is made at scale 4\n");
+}
+
 struct Letterbox {
     int windowWidth, windowHeight;
     Bounds shown;
