@@ -90,9 +90,20 @@ void remove(int folder, const std::string& name) {
 bool names(int folder, int file, const std::string& name) {
     struct stat written {};
     struct stat named {};
-    return fstat(file, &written) == 0 &&
-           fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-           written.st_ino == named.st_ino;
+    if (fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
+        return false;
+    }
+    if (fstat(file, &written) == 0) {
+        return written.st_ino == named.st_ino;
+    }
+#ifdef __EMSCRIPTEN__
+    // emscripten's file system on node (the web build's tests) reads an open file's identity
+    // through the name it was opened under, which a rename took away: the name is then all
+    // there is to check.
+    return errno == ENOENT;
+#else
+    return false;
+#endif
 }
 
 bool writeAllAt(int file, const std::uint8_t* bytes, std::size_t size, std::uint64_t offset) {
