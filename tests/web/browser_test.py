@@ -105,6 +105,8 @@ class Site:
         port = self.servers[True].server_address[1]
         with browser.Browser(profile, *window) as chromium:
             page = chromium.open(f"http://127.0.0.1:{port}/")
+            # Once the page's script has given the button its work.
+            chromium.wait_for(page, "self.demoPage !== undefined", kTimeoutSeconds)
             chromium.click(page, "#fullscreen")
             if not chromium.wait_for(page, "document.fullscreenElement !== null"):
                 return None
