@@ -7,11 +7,11 @@
 
 namespace raytracer {
 
-SceneObject::SceneObject(const Vec3& position, const Vec3& axis, World* world, const Vec3& color,
-                         const Vec3& specularColor, std::uint32_t flags)
-    : color(color),
-      specularColor(specularColor),
-      flags(flags),
+SceneObject::SceneObject(const Vec3& position, const Vec3& axis, World* world,
+                         const Material& material)
+    : color(material.color),
+      specularColor(material.specularColor),
+      flags(material.flags),
       position(position),
       axis(normalized(axis)) {
     attach(world);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "raytracer/material.h"
 #include "raytracer/vec3.h"
 
 namespace raytracer {
@@ -35,8 +36,7 @@ inline constexpr std::uint8_t kCarriedUnknown = 0xFF;
 class SceneObject {
   public:
     // Stores the material and the placement (the axis normalised) and attaches to `world`.
-    SceneObject(const Vec3& position, const Vec3& axis, World* world, const Vec3& color,
-                const Vec3& specularColor, std::uint32_t flags);
+    SceneObject(const Vec3& position, const Vec3& axis, World* world, const Material& material);
 
     // Once a frame, for an enabled object, after the screen axes are derived: sets frameState
     // and, when it is nonzero, rowStart, rowEnd and depthKey.

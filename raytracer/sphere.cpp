@@ -31,9 +31,9 @@ void clampSpan(std::int32_t& start, std::int32_t& end, std::int32_t limit) {
 
 }  // namespace
 
-Sphere::Sphere(const Vec3& position, const Vec3& axis, World* world, const Vec3& color,
-               const Vec3& specularColor, std::uint32_t flags, float radius)
-    : SceneObject(position, axis, world, color, specularColor, flags) {
+Sphere::Sphere(const Vec3& position, const Vec3& axis, World* world, const Material& material,
+               float radius)
+    : SceneObject(position, axis, world, material) {
     setBoundingRadius(radius);
 }
 

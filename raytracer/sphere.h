@@ -10,8 +10,8 @@ namespace raytracer {
 
 class Sphere : public SceneObject {
   public:
-    Sphere(const Vec3& position, const Vec3& axis, World* world, const Vec3& color,
-           const Vec3& specularColor, std::uint32_t flags, float radius);
+    Sphere(const Vec3& position, const Vec3& axis, World* world, const Material& material,
+           float radius);
 
     // The sphere's own radius; for a Tube or a Torus, that of the sphere that bounds it.
     void setBoundingRadius(float r);

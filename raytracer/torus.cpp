@@ -125,9 +125,9 @@ bool runsThroughTheHole(const Torus::HoleTest& hole, double eyeSquared, double a
 
 }  // namespace
 
-Torus::Torus(const Vec3& position, const Vec3& axis, World* world, const Vec3& color,
-             const Vec3& specularColor, std::uint32_t flags, float majorRadius, float minorRadius)
-    : Sphere(position, axis, world, color, specularColor, flags, 0.5f) {
+Torus::Torus(const Vec3& position, const Vec3& axis, World* world, const Material& material,
+             float majorRadius, float minorRadius)
+    : Sphere(position, axis, world, material, 0.5f) {
     setRadii(majorRadius, minorRadius);
 }
 

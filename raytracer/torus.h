@@ -10,8 +10,8 @@ namespace raytracer {
 
 class Torus : public Sphere {
   public:
-    Torus(const Vec3& position, const Vec3& axis, World* world, const Vec3& color,
-          const Vec3& specularColor, std::uint32_t flags, float majorRadius, float minorRadius);
+    Torus(const Vec3& position, const Vec3& axis, World* world, const Material& material,
+          float majorRadius, float minorRadius);
 
     void setRadii(float major, float minor);
 

@@ -8,9 +8,9 @@
 
 namespace raytracer {
 
-Tube::Tube(const Vec3& position, const Vec3& axis, World* world, const Vec3& color,
-           const Vec3& specularColor, std::uint32_t flags, float tubeRadius, float length)
-    : Sphere(position, axis, world, color, specularColor, flags, 1.0f) {
+Tube::Tube(const Vec3& position, const Vec3& axis, World* world, const Material& material,
+           float tubeRadius, float length)
+    : Sphere(position, axis, world, material, 1.0f) {
     setDimensions(tubeRadius, length);
 }
 

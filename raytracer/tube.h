@@ -8,8 +8,8 @@ namespace raytracer {
 
 class Tube : public Sphere {
   public:
-    Tube(const Vec3& position, const Vec3& axis, World* world, const Vec3& color,
-         const Vec3& specularColor, std::uint32_t flags, float tubeRadius, float length);
+    Tube(const Vec3& position, const Vec3& axis, World* world, const Material& material,
+         float tubeRadius, float length);
 
     // Also sets the bounding radius to half the diagonal of the previous radius and the length.
     void setDimensions(float r, float newLength);

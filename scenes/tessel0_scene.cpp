@@ -52,12 +52,13 @@ constexpr float kWarmHalo = 0.1f;
 
 raytracer::SceneObject* makeObject(const ObjectEntry& entry, raytracer::World* world) {
     if (entry.shape == Shape::tube) {
-        return new (std::nothrow) raytracer::Tube(entry.position, entry.axis, world, kColor,
-                                                  kSpecularColor, kFlags, entry.size1, entry.size2);
+        return new (std::nothrow)
+            raytracer::Tube(entry.position, entry.axis, world, {kColor, kSpecularColor, kFlags},
+                            entry.size1, entry.size2);
     }
-    return new (std::nothrow)
-        raytracer::Torus(entry.position, entry.axis, world, kColor, kSpecularColor,
-                         kFlags | raytracer::kSelfShadowing, entry.size1, entry.size2);
+    return new (std::nothrow) raytracer::Torus(
+        entry.position, entry.axis, world,
+        {kColor, kSpecularColor, kFlags | raytracer::kSelfShadowing}, entry.size1, entry.size2);
 }
 
 }  // namespace

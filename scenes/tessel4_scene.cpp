@@ -59,13 +59,14 @@ void buildScene(ProgramState& state) {
     int slot = 0;
     for (const TubeEntry& tube : kTubes) {
         state.objectSlots[slot].reset(new (std::nothrow) raytracer::Tube(
-            tube.position, tube.axis, world, slot == 0 ? kFirstTubeColor : kTubeColor, kNoSpecular,
-            raytracer::kReceivesShadows, tube.tubeRadius, kTubeLength));
+            tube.position, tube.axis, world,
+            {slot == 0 ? kFirstTubeColor : kTubeColor, kNoSpecular, raytracer::kReceivesShadows},
+            tube.tubeRadius, kTubeLength));
         ++slot;
     }
     state.objectSlots[kSphereSlot].reset(new (std::nothrow) raytracer::Sphere(
-        {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, world, kSphereColor, kSphereSpecular, kSphereFlags,
-        kSphereRadius));
+        {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, world,
+        {kSphereColor, kSphereSpecular, kSphereFlags}, kSphereRadius));
     enableObjectsInSlotOrder(state);
 
     state.lightSlots[0].reset(new (std::nothrow)

@@ -99,7 +99,7 @@ BENCHMARK(storePixels<true>)->Name("store_pixel/lanes");
 template <bool shortcut>
 void torusRays(benchmark::State& state) {
     World world(80, 50);
-    const Torus ring({1.2f, 0.4f, 0}, {0, 0, 1}, &world, {1, 1, 1}, {0, 0, 0}, 0, 0.4f, 0.1f);
+    const Torus ring({1.2f, 0.4f, 0}, {0, 0, 1}, &world, {{1, 1, 1}, {0, 0, 0}, 0}, 0.4f, 0.1f);
     std::mt19937 random(7);
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
     std::vector<Vec3> origins;

@@ -25,7 +25,7 @@ constexpr std::uint8_t kUntouched = 0xAB;
 class ScriptedObject : public SceneObject {
   public:
     ScriptedObject(World* world, float key, float hit, const Vec3& color)
-        : SceneObject({0, 0, 0}, {0, 0, 1}, world, color, {0, 0, 0}, 0), key(key), hit(hit) {
+        : SceneObject({0, 0, 0}, {0, 0, 1}, world, {color, {0, 0, 0}, 0}), key(key), hit(hit) {
         enabled = 1;
     }
 
@@ -305,7 +305,7 @@ TEST_F(FrameTest, HaloAtTheThresholdAddsNothing) {
 // With the example view, a sphere of radius 0.25 spans rows 17 to 32 and, on row 24, the
 // columns 30 to 49, although the rays of some pixels just outside meet it too.
 TEST_F(FrameTest, SphereShowsOnlyInsideItsSpans) {
-    Sphere sphere({0, 0, 0}, {0, 1, 0}, &world, {1, 1, 1}, {0, 0, 0}, 0, 0.25f);
+    Sphere sphere({0, 0, 0}, {0, 1, 0}, &world, {{1, 1, 1}, {0, 0, 0}, 0}, 0.25f);
     sphere.enabled = 1;
     render();
     const Bytes white{255, 255, 255, kUntouched};
@@ -320,8 +320,8 @@ TEST_F(FrameTest, SphereShowsOnlyInsideItsSpans) {
 // A shadow-receiving mirror with a shadow-casting light; a disabled sphere that would block the
 // light, stand in the reflection and in front of the mirror changes nothing.
 TEST_F(FrameTest, DisabledObjectNeitherShadowsNorReflects) {
-    Sphere mirror({0, 0, 1}, {0, 1, 0}, &world, {0.5f, 0.5f, 0.5f}, {1, 1, 1},
-                  kReflective | kReceivesShadows, 1.0f);
+    Sphere mirror({0, 0, 1}, {0, 1, 0}, &world,
+                  {{0.5f, 0.5f, 0.5f}, {1, 1, 1}, kReflective | kReceivesShadows}, 1.0f);
     mirror.enabled = 1;
     Light light({0, 0, -3}, &world, {4, 4, 4});
     light.flags = kLightOn | kLightIlluminates | kLightCastsShadows;
@@ -329,7 +329,7 @@ TEST_F(FrameTest, DisabledObjectNeitherShadowsNorReflects) {
     render();
     const std::vector<std::uint8_t> without = image;
 
-    Sphere blocker({0, 0, -1.5f}, {0, 1, 0}, &world, {1, 1, 1}, {0, 0, 0}, 0, 0.3f);
+    Sphere blocker({0, 0, -1.5f}, {0, 1, 0}, &world, {{1, 1, 1}, {0, 0, 0}, 0}, 0.3f);
     render();
     EXPECT_EQ(image, without);
     blocker.enabled = 1;

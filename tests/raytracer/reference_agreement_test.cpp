@@ -95,8 +95,8 @@ struct PixelState {
 class PixelRecorder : public SceneObject {
   public:
     explicit PixelRecorder(World* world)
-        : SceneObject({0, 0, 0}, {0, 0, 1}, world, {0, 0, 0}, {0, 0, 0},
-                      kCastsNoShadow | kNotReflected) {
+        : SceneObject({0, 0, 0}, {0, 0, 1}, world,
+                      {{0, 0, 0}, {0, 0, 0}, kCastsNoShadow | kNotReflected}) {
         enabled = 1;
     }
 
@@ -144,11 +144,6 @@ int registryIndex(const World& world, const SceneObject* object) {
 // Restores the scene afterwards.
 RendererView observeRenderer(Scene& scene, const Camera& camera) {
     World& world = scene.world;
-    struct Material {
-        Vec3 color;
-        Vec3 specularColor;
-        std::uint32_t flags;
-    };
     std::vector<Material> materials;
     for (int i = 0; i < world.objectCount; ++i) {
         SceneObject& object = *world.objects[i];

@@ -19,22 +19,18 @@ Object& Scene::enable(std::unique_ptr<Object> object) {
 }
 
 Sphere& Scene::addSphere(const Vec3& position, float radius, const Material& material) {
-    return enable(std::make_unique<Sphere>(position, Vec3{0, 1, 0}, &world, material.color,
-                                           material.specularColor, material.flags, radius));
+    return enable(std::make_unique<Sphere>(position, Vec3{0, 1, 0}, &world, material, radius));
 }
 
 Tube& Scene::addTube(const Vec3& position, const Vec3& axis, float tubeRadius, float length,
                      const Material& material) {
-    return enable(std::make_unique<Tube>(position, axis, &world, material.color,
-                                         material.specularColor, material.flags, tubeRadius,
-                                         length));
+    return enable(std::make_unique<Tube>(position, axis, &world, material, tubeRadius, length));
 }
 
 Torus& Scene::addTorus(const Vec3& position, const Vec3& axis, float majorRadius, float minorRadius,
                        const Material& material) {
-    return enable(std::make_unique<Torus>(position, axis, &world, material.color,
-                                          material.specularColor, material.flags, majorRadius,
-                                          minorRadius));
+    return enable(
+        std::make_unique<Torus>(position, axis, &world, material, majorRadius, minorRadius));
 }
 
 Light& Scene::addLight(const Vec3& position, const Vec3& color, std::uint32_t flags,

@@ -14,12 +14,6 @@
 
 namespace raytracer::reference {
 
-struct Material {
-    Vec3 color;
-    Vec3 specularColor;
-    std::uint32_t flags = 0;
-};
-
 class Scene {
   public:
     // A World of the display's size with the scene programs' ambient.

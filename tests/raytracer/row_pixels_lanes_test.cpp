@@ -191,7 +191,7 @@ TEST_F(RowPixelsLanesTest, TakeTheKnownShapesOnlyAndLeaveOthersToThePlainLoop) {
     }
     EXPECT_TRUE(renderRowPixelsLanes(world, 4));
 
-    CountedSphere counted({0.0f, 0.0f, 0.0f}, {0, 1, 0}, &world, {1, 1, 1}, {1, 1, 1}, 0, 0.5f);
+    CountedSphere counted({0.0f, 0.0f, 0.0f}, {0, 1, 0}, &world, {{1, 1, 1}, {1, 1, 1}, 0}, 0.5f);
     counted.enabled = 1;
     world.setSize(80, 50);
     scene.aim({0.0f, 0.0f, -2.0f}, {0, 0, 0});

@@ -98,7 +98,7 @@ TEST_F(RowThreadsTest, RowsGetTheWallSideTheRowsBeforeThemLeft) {
 class SpanKeeper : public SceneObject {
   public:
     explicit SpanKeeper(World* world)
-        : SceneObject({0, 0, 0}, {0, 0, 1}, world, {1, 0.5f, 0.25f}, {0, 0, 0}, 0) {
+        : SceneObject({0, 0, 0}, {0, 0, 1}, world, {{1, 0.5f, 0.25f}, {0, 0, 0}, 0}) {
         enabled = 1;
     }
 

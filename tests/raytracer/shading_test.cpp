@@ -37,7 +37,8 @@ class ShadeTest : public TracerTest {
 
     Sphere* addSphere(const Vec3& position, float radius, std::uint32_t flags,
                       const Vec3& color = kSurfaceColor) {
-        return add<Sphere>(position, Vec3{0, 1, 0}, &world, color, kSpecular, flags, radius);
+        return add<Sphere>(position, Vec3{0, 1, 0}, &world, Material{color, kSpecular, flags},
+                           radius);
     }
 
     Light* addLight(const Vec3& position, const Vec3& color = kWhite,
@@ -179,8 +180,10 @@ class SelfShadowTest : public ShadeTest, public ::testing::WithParamInterface<bo
 TEST_P(SelfShadowTest, OnlySelfShadowingObjectsShadowThemselves) {
     const bool selfShadowing = GetParam();
     const Torus* ring =
-        add<Torus>(Vec3{0, 0, 0}, Vec3{0, 0, 1}, &world, kSurfaceColor, kSpecular,
-                   kReceivesShadows | (selfShadowing ? kSelfShadowing : 0u), 0.4f, 0.1f);
+        add<Torus>(Vec3{0, 0, 0}, Vec3{0, 0, 1}, &world,
+                   Material{kSurfaceColor, kSpecular,
+                            kReceivesShadows | (selfShadowing ? kSelfShadowing : 0u)},
+                   0.4f, 0.1f);
     addLight({2, 0.1f, 0});
     const Vec3 color = shadeAt(ring, {-0.3f, 0, 0});
     if (selfShadowing) {

@@ -13,8 +13,8 @@ namespace {
 class RegistryTest : public TracerTest {
   protected:
     Sphere* newSphere() {
-        spheres.push_back(
-            std::make_unique<Sphere>(Vec3{}, Vec3{0, 1, 0}, &world, Vec3{}, Vec3{}, 0u, 1.0f));
+        spheres.push_back(std::make_unique<Sphere>(Vec3{}, Vec3{0, 1, 0}, &world,
+                                                   Material{Vec3{}, Vec3{}, 0u}, 1.0f));
         return spheres.back().get();
     }
 
@@ -130,7 +130,7 @@ TEST_F(RegistryTest, LightsAppendWithoutDuplicateTestUpToTheLimit) {
 }
 
 TEST_F(RegistryTest, NewObjectStartsDisabledWithItsMaterial) {
-    const Sphere sphere({1, 2, 3}, {0, 2, 0}, &world, {0.5f, 0, 0}, {1, 1, 1}, kReflective, 0.3f);
+    const Sphere sphere({1, 2, 3}, {0, 2, 0}, &world, {{0.5f, 0, 0}, {1, 1, 1}, kReflective}, 0.3f);
     EXPECT_NEAR(sphere.axis.y, 1.0f, 4e-5f);
     EXPECT_EQ(sphere.axis.x, 0.0f);
     EXPECT_EQ(sphere.axis.z, 0.0f);
