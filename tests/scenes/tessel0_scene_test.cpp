@@ -1,7 +1,12 @@
-// Scene 0 as buildScene leaves it, and its camera path.
+// Scene 0 as buildScene leaves it, and its camera path: what the scene is made of and how it is
+// laid out, rather than its table once more.
 #include "scenes/tessel0_scene.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "raytracer/torus.h"
 #include "raytracer/tube.h"
@@ -12,32 +17,19 @@ namespace {
 
 using raytracer::Vec3;
 
-constexpr std::uint32_t kTubeFlags = 0x0000000C;   // reflective, receives shadows
-constexpr std::uint32_t kTorusFlags = 0x4000000C;  // and self-shadowing
-
-struct ObjectCase {
-    int slot;
-    bool torus;
-    Vec3 position;
-    Vec3 axis;    // unit
-    float size1;  // tube radius or major radius
-    float size2;  // length or minor radius
-};
-
-const ObjectCase kObjects[] = {
-    {0, false, {-1.8f, 0.2f, 0.0f}, {0.0f, 1.0f, 0.0f}, 0.1f, 1.4f},
-    {1, false, {-1.8f, 0.9f, 0.0f}, {1.0f, 0.0f, 0.0f}, 0.1f, 1.0f},
-    {2, false, {-1.0f, -0.1f, 0.0f}, {0.0f, 1.0f, 0.0f}, 0.1f, 1.0f},
-    {3, true, {-0.6f, 0.4f, 0.0f}, {0.0f, 0.0f, 1.0f}, 0.4f, 0.1f},
-    {4, false, {-0.3f, -0.3f, 0.0f}, {-0.52999894f, 0.8479983f, 0.0f}, 0.1f, 0.8f},
-    {5, false, {0.3f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, 0.1f, 1.0f},
-    {7, false, {0.8f, -0.1f, 0.0f}, {0.0f, 1.0f, 0.0f}, 0.1f, 1.0f},
-    {8, true, {1.2f, 0.4f, 0.0f}, {0.0f, 0.0f, 1.0f}, 0.4f, 0.1f},
-};
-
 class Scene0 : public test::BuiltScene {
   protected:
     void SetUp() override { build(tessel0::buildScene); }
+
+    std::vector<const raytracer::Tube*> tubes() const {
+        std::vector<const raytracer::Tube*> found;
+        for (int i = 0; i < state.world->objectCount; ++i) {
+            if (const auto* tube = dynamic_cast<const raytracer::Tube*>(state.world->objects[i])) {
+                found.push_back(tube);
+            }
+        }
+        return found;
+    }
 };
 
 TEST_F(Scene0, WorldHasTheDisplaysSizeAndTheBrighterAmbient) {
@@ -59,40 +51,80 @@ TEST_F(Scene0, RegistryFollowsTheSlotsSkippingTheEmptySixth) {
     }
 }
 
-TEST_F(Scene0, ObjectsAreTheTablesTubesAndTori) {
-    for (const ObjectCase& expected : kObjects) {
-        SCOPED_TRACE(expected.slot);
-        raytracer::SceneObject* object = state.objectSlots[expected.slot].get();
-        ASSERT_NE(object, nullptr);
-        EXPECT_EQ(object->enabled, 1);
-        EXPECT_EQ(object->world, state.world.get());
-        EXPECT_EQ(object->position, expected.position);
-        test::expectNear(object->axis, expected.axis, "axis");
-        EXPECT_EQ(object->color, (Vec3{1.0f, 1.0f, 1.2f}));
-        EXPECT_EQ(object->specularColor, (Vec3{8.0f, 8.0f, 8.0f}));
-        EXPECT_EQ(object->specularExponent, 50);
-        EXPECT_EQ(object->flags, expected.torus ? kTorusFlags : kTubeFlags);
-        if (expected.torus) {
-            const auto* torus = dynamic_cast<raytracer::Torus*>(object);
-            ASSERT_NE(torus, nullptr);
-            EXPECT_EQ(torus->majorRadius, expected.size1);
-            EXPECT_EQ(torus->minorRadius, expected.size2);
+// Six strokes of one thickness and two equal rings, all of the one mirror material; the rings
+// alone shadow themselves.
+TEST_F(Scene0, SixEqualStrokesAndTwoEqualRingsOfOneMirror) {
+    const raytracer::World& world = *state.world;
+    const raytracer::SceneObject& first = *world.objects[0];
+    int tori = 0;
+    const raytracer::Torus* ring = nullptr;
+    for (int i = 0; i < world.objectCount; ++i) {
+        SCOPED_TRACE(i);
+        const raytracer::SceneObject& object = *world.objects[i];
+        EXPECT_EQ(object.enabled, 1);
+        EXPECT_EQ(object.world, &world);
+        EXPECT_EQ(object.color, first.color);
+        EXPECT_EQ(object.specularColor, first.specularColor);
+        EXPECT_EQ(object.specularExponent, 50);
+        const std::uint32_t mirror = raytracer::kReflective | raytracer::kReceivesShadows;
+        EXPECT_EQ(object.flags & ~raytracer::kSelfShadowing, mirror);
+        if (const auto* torus = dynamic_cast<const raytracer::Torus*>(&object)) {
+            ++tori;
+            EXPECT_NE(object.flags & raytracer::kSelfShadowing, 0u);
+            EXPECT_GT(torus->majorRadius, torus->minorRadius) << "a ring with a hole";
+            if (ring != nullptr) {
+                EXPECT_EQ(torus->majorRadius, ring->majorRadius);
+                EXPECT_EQ(torus->minorRadius, ring->minorRadius);
+            }
+            ring = torus;
         } else {
-            const auto* tube = dynamic_cast<raytracer::Tube*>(object);
-            ASSERT_NE(tube, nullptr);
-            EXPECT_EQ(tube->tubeRadius, expected.size1);
-            EXPECT_EQ(tube->length, expected.size2);
+            EXPECT_EQ(object.flags & raytracer::kSelfShadowing, 0u);
         }
+    }
+    EXPECT_EQ(tori, 2);
+    const std::vector<const raytracer::Tube*> strokes = tubes();
+    ASSERT_EQ(strokes.size(), 6u);
+    for (const raytracer::Tube* tube : strokes) {
+        EXPECT_EQ(tube->tubeRadius, strokes[0]->tubeRadius);
+        EXPECT_GT(tube->length, 0.0f);
+    }
+    EXPECT_EQ(first.color, (Vec3{1.0f, 1.0f, 1.2f}));
+    EXPECT_EQ(first.specularColor, (Vec3{8.0f, 8.0f, 8.0f}));
+}
+
+// The word is written in the plane z = 0, which the camera faces: every stroke lies in it, every
+// ring faces the camera, and every light shines from it.
+TEST_F(Scene0, TheWordLiesInThePlaneTheCameraFaces) {
+    const raytracer::World& world = *state.world;
+    for (int i = 0; i < world.objectCount; ++i) {
+        SCOPED_TRACE(i);
+        const raytracer::SceneObject& object = *world.objects[i];
+        EXPECT_EQ(object.position.z, 0.0f);
+        if (dynamic_cast<const raytracer::Torus*>(&object) != nullptr) {
+            EXPECT_EQ(object.axis.x, 0.0f);
+            EXPECT_EQ(object.axis.y, 0.0f);
+            EXPECT_GT(object.axis.z, 0.0f);
+        } else {
+            EXPECT_EQ(object.axis.z, 0.0f);
+            EXPECT_NEAR(dot(object.axis, object.axis), 1.0f, 2e-4f);
+        }
+    }
+    for (int i = 0; i < world.lightCount; ++i) {
+        EXPECT_EQ(world.lights[i]->position.z, 0.0f) << i;
     }
 }
 
-TEST_F(Scene0, OneWarmLightIlluminatesAndEightBluishHalosOnlyGlow) {
-    const Vec3 positions[] = {{0.3f, 0.9f, 0.0f},  {-1.8f, -0.5f, 0.0f}, {-1.3f, 0.9f, 0.0f},
-                              {-2.3f, 0.9f, 0.0f}, {-1.0f, -0.6f, 0.0f}, {-0.1f, -0.62f, 0.0f},
-                              {0.3f, -0.5f, 0.0f}, {0.3f, 0.5f, 0.0f},   {0.8f, -0.6f, 0.0f}};
+// One warm light illuminates; eight smaller bluish halos only glow, each at the end of a stroke.
+TEST_F(Scene0, OneWarmLightIlluminatesAndEightBluishHalosGlowAtTheStrokesEnds) {
     const raytracer::World& world = *state.world;
     ASSERT_EQ(world.lightCount, 9);
-    for (int slot = 0; slot < kSlotCount; ++slot) {
+    const raytracer::Light& warm = *state.lightSlots[0];
+    EXPECT_EQ(world.lights[0], &warm);
+    EXPECT_EQ(warm.flags,
+              raytracer::kLightOn | raytracer::kLightHalo | raytracer::kLightIlluminates);
+    EXPECT_GT(warm.color.x, warm.color.z);
+    const std::vector<const raytracer::Tube*> strokes = tubes();
+    for (int slot = 1; slot < kSlotCount; ++slot) {
         SCOPED_TRACE(slot);
         const raytracer::Light* light = state.lightSlots[slot].get();
         if (slot > 8) {
@@ -101,30 +133,37 @@ TEST_F(Scene0, OneWarmLightIlluminatesAndEightBluishHalosOnlyGlow) {
         }
         ASSERT_NE(light, nullptr);
         EXPECT_EQ(world.lights[slot], light);
-        EXPECT_EQ(light->position, positions[slot]);
-        const bool warm = slot == 0;
-        EXPECT_EQ(light->flags, warm ? 0x15u : 0x11u);
-        EXPECT_EQ(light->haloRadius, warm ? 0.1f : 0.06f);
-        EXPECT_EQ(light->color, warm ? (Vec3{1.4f, 1.2f, 1.0f}) : (Vec3{0.5f, 1.0f, 1.5f}));
+        EXPECT_EQ(light->flags, raytracer::kLightOn | raytracer::kLightHalo);
+        EXPECT_GT(light->color.z, light->color.x);
+        EXPECT_EQ(light->color, state.lightSlots[1]->color);
+        EXPECT_EQ(light->haloRadius, state.lightSlots[1]->haloRadius);
+        EXPECT_LT(light->haloRadius, warm.haloRadius);
+        float nearestEnd = 1e9f;
+        for (const raytracer::Tube* tube : strokes) {
+            for (const float side : {-1.0f, 1.0f}) {
+                const Vec3 end = tube->position + tube->axis * (side * tube->halfLength);
+                const Vec3 off = light->position - end;
+                nearestEnd = std::min(nearestEnd, std::sqrt(dot(off, off)));
+            }
+        }
+        EXPECT_LT(nearestEnd, strokes[0]->tubeRadius);
     }
 }
 
-struct CameraCase {
-    std::int32_t seconds;
-    Vec3 eye;
-};
-
+// The eye jumps 0.3 back along -z each whole second, from (-0.5, 0, -1), looking at the origin.
 TEST_F(Scene0, CameraBacksAwayAlongMinusZ) {
-    const CameraCase cases[] = {{0, {-0.5f, 0.0f, -1.0f}},
-                                {1, {-0.5f, 0.0f, -1.3f}},
-                                {10, {-0.5f, 0.0f, -4.0f}},
-                                {1000, {-0.5f, 0.0f, -301.0f}}};
-    for (const CameraCase& c : cases) {
+    for (const std::int32_t seconds : {0, 1, 2, 10, 59, 1000}) {
         state.cameraTarget = {0.0f, 0.0f, 0.0f};
-        tessel0::animateCamera(state, c.seconds);
-        EXPECT_EQ(state.cameraEye, c.eye) << c.seconds;
+        tessel0::animateCamera(state, seconds);
+        EXPECT_EQ(state.cameraEye.x, -0.5f) << seconds;
+        EXPECT_EQ(state.cameraEye.y, 0.0f) << seconds;
+        EXPECT_FLOAT_EQ(state.cameraEye.z, -1.0f - 0.3f * static_cast<float>(seconds)) << seconds;
         EXPECT_EQ(state.cameraTarget, (Vec3{0.0f, 0.0f, 0.0f}));
     }
+    tessel0::animateCamera(state, 0);
+    EXPECT_EQ(state.cameraEye, (Vec3{-0.5f, 0.0f, -1.0f}));
+    tessel0::animateCamera(state, 1000);
+    EXPECT_EQ(state.cameraEye, (Vec3{-0.5f, 0.0f, -301.0f}));
 }
 
 }  // namespace

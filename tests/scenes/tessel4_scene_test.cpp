@@ -1,8 +1,11 @@
-// Scene 4 as buildScene leaves it, and its camera path.
+// Scene 4 as buildScene leaves it, and its camera path: what the scene is made of and what its
+// numbers imply (everything inside the blue sphere, a camera that never touches a tube), rather
+// than its table once more.
 #include "scenes/tessel4_scene.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "raytracer/sphere.h"
@@ -14,63 +17,67 @@ namespace {
 
 using raytracer::Vec3;
 
-struct TubeCase {
-    Vec3 position;
-    Vec3 axis;  // before normalisation
-    float tubeRadius;
-};
-
-const TubeCase kTubes[] = {
-    {{2.0f, 1.0f, 1.0f}, {1.0f, 0.0f, 0.0f}, 0.2f},
-    {{0.3f, 2.0f, 1.0f}, {0.0f, 1.0f, 0.0f}, 0.2f},
-    {{3.0f, 1.0f, 2.0f}, {0.0f, 0.0f, 1.0f}, 0.2f},
-    {{-2.0f, 1.0f, -1.0f}, {1.0f, 0.0f, 0.0f}, 0.2f},
-    {{1.2f, 1.0f, 0.5f}, {0.0f, 1.0f, 0.0f}, 0.3f},
-    {{3.0f, -1.0f, 1.0f}, {0.0f, 0.0f, 1.0f}, 0.3f},
-    {{-1.0f, 3.0f, 1.0f}, {1.0f, 1.0f, 1.0f}, 0.3f},
-    {{1.0f, -1.5f, -1.0f}, {1.0f, -1.0f, 1.0f}, 0.3f},
-    {{-2.0f, -0.2f, 0.4f}, {-1.0f, 1.0f, 1.0f}, 0.3f},
-    {{-0.4f, 1.0f, -0.1f}, {1.0f, 1.0f, -1.0f}, 0.3f},
-};
-
 class Scene4 : public test::BuiltScene {
   protected:
     void SetUp() override { build(tessel4::buildScene); }
+
+    const raytracer::Tube& tube(int slot) const {
+        return dynamic_cast<const raytracer::Tube&>(*state.objectSlots[slot]);
+    }
+    const raytracer::Sphere& sphere() const {
+        return dynamic_cast<const raytracer::Sphere&>(*state.objectSlots[10]);
+    }
 };
 
-TEST_F(Scene4, TenGoldenTubesInSlotOrder) {
+float length(const Vec3& v) {
+    return std::sqrt(dot(v, v));
+}
+
+TEST_F(Scene4, TenGoldenTubesOfOneLengthInSlotOrder) {
     const raytracer::World& world = *state.world;
     ASSERT_EQ(world.objectCount, 11);
     EXPECT_EQ(world.ambient, (Vec3{0.2f, 0.2f, 0.2f}));
     for (int slot = 0; slot < 10; ++slot) {
         SCOPED_TRACE(slot);
-        const auto* tube = dynamic_cast<raytracer::Tube*>(state.objectSlots[slot].get());
-        ASSERT_NE(tube, nullptr);
-        EXPECT_EQ(world.objects[slot], tube);
-        EXPECT_EQ(tube->enabled, 1);
-        EXPECT_EQ(tube->position, kTubes[slot].position);
-        const Vec3& a = kTubes[slot].axis;
-        test::expectNear(tube->axis, a * (1.0f / std::sqrt(dot(a, a))), "axis");
-        EXPECT_EQ(tube->tubeRadius, kTubes[slot].tubeRadius);
-        EXPECT_EQ(tube->length, 1.3f);
-        EXPECT_EQ(tube->color, (Vec3{1.5f, 1.3f, slot == 0 ? 0.5f : 0.51f}));
-        EXPECT_EQ(tube->specularColor, (Vec3{0.0f, 0.0f, 0.0f}));
-        EXPECT_EQ(tube->flags, raytracer::kReceivesShadows);
-        EXPECT_EQ(tube->specularExponent, 50);
+        ASSERT_NE(dynamic_cast<raytracer::Tube*>(state.objectSlots[slot].get()), nullptr);
+        const raytracer::Tube& t = tube(slot);
+        EXPECT_EQ(world.objects[slot], &t);
+        EXPECT_EQ(t.enabled, 1);
+        EXPECT_NEAR(dot(t.axis, t.axis), 1.0f, 2e-4f);
+        EXPECT_EQ(t.length, tube(0).length);
+        EXPECT_TRUE(t.tubeRadius == 0.2f || t.tubeRadius == 0.3f) << t.tubeRadius;
+        // Gold: red over green over blue, no highlight; they take shadows and cast them.
+        EXPECT_GT(t.color.x, t.color.y);
+        EXPECT_GT(t.color.y, t.color.z);
+        EXPECT_EQ(t.color.x, tube(0).color.x);
+        EXPECT_EQ(t.specularColor, (Vec3{0.0f, 0.0f, 0.0f}));
+        EXPECT_EQ(t.flags, raytracer::kReceivesShadows);
+        EXPECT_EQ(t.specularExponent, 50);
     }
+    EXPECT_EQ(tube(0).length, 1.3f);
 }
 
-TEST_F(Scene4, BlueSphereEnclosesThemShadowingNothingAndUnreflected) {
-    const auto* sphere = dynamic_cast<raytracer::Sphere*>(state.objectSlots[10].get());
-    ASSERT_NE(sphere, nullptr);
-    EXPECT_EQ(dynamic_cast<const raytracer::Tube*>(sphere), nullptr);
-    EXPECT_EQ(state.world->objects[10], sphere);
-    EXPECT_EQ(sphere->position, (Vec3{0.0f, 0.0f, 0.0f}));
-    EXPECT_EQ(sphere->boundingRadius, 9.0f);
-    EXPECT_EQ(sphere->color, (Vec3{0.5f, 0.6f, 1.0f}));
-    EXPECT_EQ(sphere->specularColor, (Vec3{13.0f, 13.0f, 13.0f}));
-    EXPECT_EQ(sphere->flags,
+// The last object is a plain sphere around the origin that holds every tube, the light and the
+// whole camera path; it takes shadows but casts none and is never seen in a mirror.
+TEST_F(Scene4, ABlueSphereHoldsEverythingElse) {
+    ASSERT_NE(state.objectSlots[10], nullptr);
+    EXPECT_EQ(dynamic_cast<const raytracer::Tube*>(state.objectSlots[10].get()), nullptr);
+    const raytracer::Sphere& s = sphere();
+    EXPECT_EQ(state.world->objects[10], &s);
+    EXPECT_EQ(s.position, (Vec3{0.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(s.boundingRadius, 9.0f);
+    EXPECT_GT(s.color.z, s.color.x);
+    EXPECT_EQ(s.flags,
               raytracer::kCastsNoShadow | raytracer::kNotReflected | raytracer::kReceivesShadows);
+    for (int slot = 0; slot < 10; ++slot) {
+        EXPECT_LT(length(tube(slot).position) + tube(slot).boundingRadius, s.boundingRadius)
+            << slot;
+    }
+    EXPECT_LT(length(state.lightSlots[0]->position), s.boundingRadius);
+    for (double t = 0.0; t <= tessel4::kRunningSeconds; t += 0.01) {
+        tessel4::animateCamera(state, t);
+        ASSERT_LT(length(state.cameraEye), s.boundingRadius) << t;
+    }
     for (int slot = 11; slot < kSlotCount; ++slot) {
         EXPECT_EQ(state.objectSlots[slot], nullptr) << slot;
     }
@@ -81,8 +88,6 @@ TEST_F(Scene4, OneShadowCastingLightWithoutHalo) {
     const raytracer::Light* light = state.lightSlots[0].get();
     ASSERT_NE(light, nullptr);
     EXPECT_EQ(state.world->lights[0], light);
-    EXPECT_EQ(light->position, (Vec3{0.5f, -0.3f, 0.0f}));
-    EXPECT_EQ(light->color, (Vec3{2.2f, 2.0f, 2.0f}));
     EXPECT_EQ(light->haloRadius, 0.0f);
     EXPECT_EQ(light->flags,
               raytracer::kLightOn | raytracer::kLightIlluminates | raytracer::kLightCastsShadows);
@@ -111,6 +116,22 @@ TEST_F(Scene4, CameraCirclesInsideTheSphereBobbingUpAndDown) {
     }
     EXPECT_NEAR(lowest, -1.5f, 1e-3f);
     EXPECT_NEAR(highest, 2.5f, 1e-3f);
+}
+
+// Flying among the tubes, the eye never enters one: at every moment of the run it lies beyond
+// each tube's ends or outside its wall.
+TEST_F(Scene4, CameraNeverTouchesATube) {
+    for (double t = 0.0; t <= tessel4::kRunningSeconds; t += 0.01) {
+        tessel4::animateCamera(state, t);
+        for (int slot = 0; slot < 10; ++slot) {
+            const raytracer::Tube& wall = tube(slot);
+            const Vec3 offset = state.cameraEye - wall.position;
+            const float along = dot(offset, wall.axis);
+            const float across = length(offset - wall.axis * along);
+            ASSERT_TRUE(std::fabs(along) > wall.halfLength || across > wall.tubeRadius)
+                << "tube " << slot << " at " << t << " s";
+        }
+    }
 }
 
 }  // namespace
