@@ -48,7 +48,7 @@ void drawGreyImage(int x, int y, int width, int height, std::span<const std::uin
     });
 }
 
-void drawColourImage(int x, int y, int width, int height, std::span<const Pixel> picture) {
+void drawColorImage(int x, int y, int width, int height, std::span<const Pixel> picture) {
     const std::span<Pixel> screen = frameBuffer();
     blit(x, y, width, height,
          [&](std::size_t from, std::size_t to) { screen[to] = picture[from]; });

@@ -28,7 +28,7 @@ using Streaks = std::array<Streak, 256>;
 // and columns outside the screen are skipped. Grey value v is drawn as (v, v, v); 0 is
 // transparent. Colour pictures are in the FrameBuffer's layout and copied as they are.
 void drawGreyImage(int x, int y, int width, int height, std::span<const std::uint8_t> picture);
-void drawColourImage(int x, int y, int width, int height, std::span<const Pixel> picture);
+void drawColorImage(int x, int y, int width, int height, std::span<const Pixel> picture);
 
 // The title's swelling green: from tick 154 on, every pixel's green grows by (tick - 140) / 14,
 // limited to 255, and byte 3 is cleared; from the step 256 on nothing changes. The picture itself

@@ -67,7 +67,7 @@ bool runTitlePhase(const TimelineInputs& inputs, Show& show) {
     bool escape = false;
     while (inputs.musicRow() < 13 && !escape) {
         clearFrame();
-        drawColourImage(0, 0, kScreenWidth, kScreenHeight, show.background);
+        drawColorImage(0, 0, kScreenWidth, kScreenHeight, show.background);
         if (inputs.musicRow() >= 7) {
             drawGreyImage(0, 0, kWordWidth, kWordHeight, show.firstWord);
         }
@@ -127,7 +127,7 @@ void runGreyPicturePhase(const TimelineInputs& inputs, Show& show) {
 void runFinalPicturePhase(const TimelineInputs& inputs, Show& show) {
     do {
         clearFrame();
-        drawColourImage(0, 0, kScreenWidth, kScreenHeight, show.finalPicture);
+        drawColorImage(0, 0, kScreenWidth, kScreenHeight, show.finalPicture);
         presentFrame();
     } while (!escapeRead(inputs));
 }

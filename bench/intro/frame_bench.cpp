@@ -76,7 +76,7 @@ void benchmarkFrames(benchmark::State& state, Draw draw) {
 void BM_TitleFrame(benchmark::State& state) {
     benchmarkFrames(state, [](Stage& stage) {
         stage.clear();
-        drawColourImage(0, 0, 320, 200, stage.background);
+        drawColorImage(0, 0, 320, 200, stage.background);
         drawGreyImage(0, 0, 320, 80, stage.word);
         drawGreyImage(0, 40, 320, 80, stage.word);
         drawGreyImage(0, 120, 320, 80, stage.word);
@@ -118,7 +118,7 @@ BENCHMARK(BM_GreyPictureFrame);
 void BM_FinalPictureFrame(benchmark::State& state) {
     benchmarkFrames(state, [](Stage& stage) {
         stage.clear();
-        drawColourImage(0, 0, 320, 200, stage.background);
+        drawColorImage(0, 0, 320, 200, stage.background);
     });
 }
 BENCHMARK(BM_FinalPictureFrame);

@@ -7,7 +7,7 @@ namespace pc {
 namespace {
 
 // The channel layouts as the common cards of the time report them: blue lowest, red highest.
-ColourLayout layoutFor(int bitsPerPixel) {
+ColorLayout layoutFor(int bitsPerPixel) {
     switch (bitsPerPixel) {
         case 15:
             return {5, 10, 5, 5, 5, 0, 1, 15};

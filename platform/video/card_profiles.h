@@ -12,7 +12,7 @@ namespace pc {
 enum class CardProfile { vbe, vga, vbeNo32, vbe16, vbe555, vbeNoLfb, vbeEmpty };
 
 // Where each colour channel sits in a direct-colour pixel (sizes and positions in bits).
-struct ColourLayout {
+struct ColorLayout {
     std::uint8_t redSize = 0, redPosition = 0;
     std::uint8_t greenSize = 0, greenPosition = 0;
     std::uint8_t blueSize = 0, bluePosition = 0;
@@ -25,7 +25,7 @@ struct GraphicsMode {
     int width = 0;
     int height = 0;
     int bitsPerPixel = 0;  // 8, 15, 16, 24 or 32
-    ColourLayout layout;
+    ColorLayout layout;
     bool hasLinearFrameBuffer = false;
 
     int bytesPerPixel() const { return (bitsPerPixel + 7) / 8; }

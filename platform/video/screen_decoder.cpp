@@ -55,7 +55,7 @@ Picture decodeScreen(const VideoCard& card) {
     for (int i = 0; i < 256; ++i) {
         palette[i] = card.dac().rgb(static_cast<std::uint8_t>(i));
     }
-    const ColourLayout& layout = mode.layout;
+    const ColorLayout& layout = mode.layout;
     const Channel red(layout.redSize, layout.redPosition);
     const Channel green(layout.greenSize, layout.greenPosition);
     const Channel blue(layout.blueSize, layout.bluePosition);

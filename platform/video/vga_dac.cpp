@@ -6,18 +6,18 @@ namespace {
 
 constexpr std::uint8_t kDacMask = 0x3F;
 
-std::uint8_t& component(VgaDac::Colour& colour, int which) {
-    return which == 0 ? colour.red : which == 1 ? colour.green : colour.blue;
+std::uint8_t& component(VgaDac::Color& color, int which) {
+    return which == 0 ? color.red : which == 1 ? color.green : color.blue;
 }
 
 // The standard VGA palette of the 256-colour mode: the 16 EGA colours, 16 greys, then nine rings
 // of 24 hues (three saturations at each of three intensities), then 8 blacks.
-std::array<VgaDac::Colour, 256> defaultPalette() {
-    std::array<VgaDac::Colour, 256> palette{};
-    constexpr VgaDac::Colour kEga[16] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
-                                         {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
-                                         {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-                                         {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
+std::array<VgaDac::Color, 256> defaultPalette() {
+    std::array<VgaDac::Color, 256> palette{};
+    constexpr VgaDac::Color kEga[16] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
+                                        {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
+                                        {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+                                        {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
     constexpr std::uint8_t kGreys[16] = {0,  5,  8,  11, 14, 17, 20, 24,
                                          28, 32, 36, 40, 45, 50, 56, 63};
     // Each ring walks blue, magenta, red, yellow, green, cyan and back through these five levels.
@@ -26,8 +26,8 @@ std::array<VgaDac::Colour, 256> defaultPalette() {
         {0, 7, 14, 21, 28},  {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
         {0, 4, 8, 12, 16},   {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16}};
     int index = 0;
-    for (const VgaDac::Colour& colour : kEga) {
-        palette[index++] = colour;
+    for (const VgaDac::Color& color : kEga) {
+        palette[index++] = color;
     }
     for (std::uint8_t grey : kGreys) {
         palette[index++] = {grey, grey, grey};
@@ -84,12 +84,12 @@ std::uint8_t VgaDac::readData() {
 }
 
 void VgaDac::loadDefaultPalette() {
-    static const std::array<Colour, 256> kDefault = defaultPalette();
+    static const std::array<Color, 256> kDefault = defaultPalette();
     registers_ = kDefault;
 }
 
 std::uint32_t VgaDac::rgb(std::uint8_t index) const {
-    const Colour& c = registers_[index];
+    const Color& c = registers_[index];
     return static_cast<std::uint32_t>(widenDacValue(c.red)) << 16 |
            static_cast<std::uint32_t>(widenDacValue(c.green)) << 8 | widenDacValue(c.blue);
 }

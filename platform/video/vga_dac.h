@@ -14,7 +14,7 @@ namespace pc {
 
 class VgaDac {
   public:
-    struct Colour {
+    struct Color {
         std::uint8_t red = 0, green = 0, blue = 0;  // 0..63
     };
 
@@ -29,12 +29,12 @@ class VgaDac {
     // The palette the BIOS loads when it sets a 256-colour mode.
     void loadDefaultPalette();
 
-    const Colour& colour(std::uint8_t index) const { return registers_[index]; }
+    const Color& color(std::uint8_t index) const { return registers_[index]; }
     // The register as 0x00RRGGBB with each 6-bit value widened to 8 bits.
     std::uint32_t rgb(std::uint8_t index) const;
 
   private:
-    std::array<Colour, 256> registers_{};
+    std::array<Color, 256> registers_{};
     std::uint8_t writeIndex_ = 0;
     int writeComponent_ = 0;  // 0 red, 1 green, 2 blue
     std::uint8_t readIndex_ = 0;

@@ -83,7 +83,7 @@ void VideoBios::modeInformation(BiosRegisters& registers) {
         static_cast<std::uint32_t>(mode->width * mode->bytesPerPixel());
     const std::uint32_t pageBytes = bytesPerLine * static_cast<std::uint32_t>(mode->height);
     const std::uint32_t pages = card_.memoryBytes() / pageBytes;
-    const ColourLayout& layout = mode->layout;
+    const ColorLayout& layout = mode->layout;
     ModeInfoBlock block{};
     block.modeAttributes = 0x1B | (mode->hasLinearFrameBuffer ? 0x80 : 0x00);
     block.winAAttributes = 0x07;  // exists, readable, writeable

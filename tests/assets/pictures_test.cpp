@@ -18,7 +18,7 @@
 
 namespace {
 
-using assets::ColourPicture;
+using assets::ColorPicture;
 using assets::GreyPicture;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -236,17 +236,17 @@ TEST(CreditsOverlay, TunnelShowsAroundTheOpaquePanel) {
     }
 }
 
-struct ColourCase {
+struct ColorCase {
     const char* file;
-    ColourPicture (*draw)();
+    ColorPicture (*draw)();
 };
 
-const ColourCase kColourPictures[] = {{"dunmar.raw", assets::duskLandscape},
-                                      {"trippage.raw", assets::finalPicture}};
+const ColorCase kColorPictures[] = {{"dunmar.raw", assets::duskLandscape},
+                                    {"trippage.raw", assets::finalPicture}};
 
 TEST(RawPictures, DataFolderHoldsThreePlanesOfTheDrawnPixels) {
-    for (const ColourCase& c : kColourPictures) {
-        const ColourPicture picture = c.draw();
+    for (const ColorCase& c : kColorPictures) {
+        const ColorPicture picture = c.draw();
         ASSERT_EQ(picture.width, 320);
         ASSERT_EQ(picture.height, 200);
         const Bytes file = readFile(c.file);
@@ -262,7 +262,7 @@ TEST(RawPictures, DataFolderHoldsThreePlanesOfTheDrawnPixels) {
 // The title phase adds green until it is full; red and blue must still draw the
 // scene then.
 TEST(DuskLandscape, KeepsGreenLowAndShapesInRedAndBlue) {
-    const ColourPicture picture = assets::duskLandscape();
+    const ColorPicture picture = assets::duskLandscape();
     double green = 0.0;
     double redBlue = 0.0;
     double redBlueSquares = 0.0;
@@ -280,7 +280,7 @@ TEST(DuskLandscape, KeepsGreenLowAndShapesInRedAndBlue) {
 // The lower third (rows 134 to 199) is no dark, empty band: a lake, dunes and lights, drawn in
 // red and blue strongly enough to outlast the swell, when every green there is full.
 TEST(DuskLandscape, LowerThirdHoldsLightsAndShapesThatOutlastTheSwell) {
-    const ColourPicture picture = assets::duskLandscape();
+    const ColorPicture picture = assets::duskLandscape();
     double luma = 0.0;
     double redBlue = 0.0;
     double redBlueSquares = 0.0;

@@ -14,7 +14,7 @@ namespace {
 constexpr int kWidth = 320;
 constexpr int kHeight = 200;
 
-struct Colour {
+struct Color {
     std::uint8_t blue, green, red;
 };
 
@@ -25,16 +25,16 @@ class Conversion {
         EXPECT_TRUE(setDisplayMode(display_, kWidth, kHeight));
     }
 
-    void fill(Colour colour) {
+    void fill(Color color) {
         for (int i = 0; i < kWidth * kHeight; ++i) {
-            set(i % kWidth, i / kWidth, colour);
+            set(i % kWidth, i / kWidth, color);
         }
     }
-    void set(int x, int y, Colour colour) {
+    void set(int x, int y, Color color) {
         std::uint8_t* p = &frame_[(y * kWidth + x) * 4];
-        p[0] = colour.blue;
-        p[1] = colour.green;
-        p[2] = colour.red;
+        p[0] = color.blue;
+        p[1] = color.green;
+        p[2] = color.red;
     }
     const std::uint8_t* convert() {
         convertFrame(display_, frame_.data());
@@ -54,14 +54,14 @@ class Conversion {
     std::vector<std::uint8_t> frame_;
 };
 
-constexpr Colour kWhite{255, 255, 255};
-constexpr Colour kGrey{128, 128, 128};
-constexpr Colour kMixed{10, 200, 100};
+constexpr Color kWhite{255, 255, 255};
+constexpr Color kGrey{128, 128, 128};
+constexpr Color kMixed{10, 200, 100};
 
 struct PixelCase {
     const char* name;
     pc::CardProfile card;
-    Colour colour;
+    Color color;
     std::uint16_t expected;
 };
 
@@ -83,7 +83,7 @@ class OnePixel : public ::testing::TestWithParam<PixelCase> {};
 TEST_P(OnePixel, BecomesItsValue) {
     const PixelCase& c = GetParam();
     Conversion conversion(c.card);
-    conversion.fill(c.colour);
+    conversion.fill(c.color);
     const std::uint8_t* page = conversion.convert();
     if (conversion.display().bitsPerPixel == 8) {
         EXPECT_EQ(page[0], c.expected);

@@ -186,9 +186,9 @@ TEST(PageFlip, AlternatesTheDisplayStartBetweenLine0AndLineHeight) {
 
     const std::uint32_t first = display.visiblePage;
     const std::uint32_t second = display.backPage;
-    const std::uint32_t colours[] = {0xFF0000, 0x0000FF, 0x00FF00};
+    const std::uint32_t colors[] = {0xFF0000, 0x0000FF, 0x00FF00};
     for (int flip = 0; flip < 3; ++flip) {
-        std::vector<std::uint32_t> page(kWidth * kHeight, colours[flip]);
+        std::vector<std::uint32_t> page(kWidth * kHeight, colors[flip]);
         std::memcpy(pc::flatPointer(display.backPage, page.size() * 4), page.data(),
                     page.size() * 4);
         flipPages(display);
@@ -197,8 +197,8 @@ TEST(PageFlip, AlternatesTheDisplayStartBetweenLine0AndLineHeight) {
         EXPECT_EQ(display.visiblePage, onSecond ? second : first);
         EXPECT_EQ(display.backPage, onSecond ? first : second);
         const pc::Picture screen = pc.screen();
-        EXPECT_EQ(screen.at(0, 0), colours[flip]) << flip;
-        EXPECT_EQ(screen.at(kWidth - 1, kHeight - 1), colours[flip]) << flip;
+        EXPECT_EQ(screen.at(0, 0), colors[flip]) << flip;
+        EXPECT_EQ(screen.at(kWidth - 1, kHeight - 1), colors[flip]) << flip;
     }
 }
 
@@ -244,16 +244,16 @@ TEST(VgaPalette, IsTheFixed332PaletteInTheDac) {
         EXPECT_EQ(pc::inPort(0x3C9), entry.green) << int{entry.index};
         EXPECT_EQ(pc::inPort(0x3C9), entry.blue) << int{entry.index};
     }
-    std::set<std::uint32_t> colours;
+    std::set<std::uint32_t> colors;
     pc::outPort(0x3C7, 0);
     for (int i = 0; i < 256; ++i) {
         std::uint32_t rgb = 0;
         for (int c = 0; c < 3; ++c) {
             rgb = rgb << 8 | pc::inPort(0x3C9);
         }
-        colours.insert(rgb);
+        colors.insert(rgb);
     }
-    EXPECT_EQ(colours.size(), 256u) << "every index its own colour";
+    EXPECT_EQ(colors.size(), 256u) << "every index its own colour";
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ TEST_P(BlitterTest, GreyPictureLandsClippedWithZeroTransparent) {
     }
 }
 
-TEST_P(BlitterTest, ColourPictureLandsClippedAndOpaque) {
+TEST_P(BlitterTest, ColorPictureLandsClippedAndOpaque) {
     const Placement p = GetParam();
     std::vector<Pixel> picture(static_cast<std::size_t>(p.width * p.height));
     for (std::size_t i = 0; i < picture.size(); ++i) {
@@ -78,7 +78,7 @@ TEST_P(BlitterTest, ColourPictureLandsClippedAndOpaque) {
     }
     picture[0] = 0;
     std::ranges::fill(frameBuffer(), kBackdrop);
-    drawColourImage(p.x, p.y, p.width, p.height, picture);
+    drawColorImage(p.x, p.y, p.width, p.height, picture);
     for (int y = 0; y < kScreenHeight; ++y) {
         for (int x = 0; x < kScreenWidth; ++x) {
             const Pixel* value = covering(p, picture, x, y);

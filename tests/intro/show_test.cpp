@@ -34,7 +34,7 @@ using test_support::readPng;
 using test_support::TempFolder;
 
 constexpr int kFramesPerSecond = 70;
-constexpr Pixel kColour = 0xFFFFFF;
+constexpr Pixel kColor = 0xFFFFFF;
 
 // The time at which the module reaches (position, row), by libopenmpt's own timing.
 double rowSeconds(int position, int row) {
@@ -83,7 +83,7 @@ class Drawing {
         steps();
         std::vector<Pixel> frame(frameBuffer().begin(), frameBuffer().end());
         for (Pixel& pixel : frame) {
-            pixel &= kColour;
+            pixel &= kColor;
         }
         return frame;
     }
@@ -156,7 +156,7 @@ int pixelOfGrey(const Pictures& pictures) {
 
 bool white(const pc::Picture& screen) {
     return !screen.pixels.empty() &&
-           std::ranges::all_of(screen.pixels, [](std::uint32_t p) { return p == kColour; });
+           std::ranges::all_of(screen.pixels, [](std::uint32_t p) { return p == kColor; });
 }
 
 // Phase 1: where a word covers the background, the word; elsewhere the background with its
@@ -460,7 +460,7 @@ class ChoiceTest : public testing::TestWithParam<test::ChoiceScreen> {};
 // Phase 1 with its words and swell, the banner until an Esc, which skips the tunnel (the song
 // is still at position 0), the full grey picture over the banner until an Esc, the final
 // picture until an Esc.
-TEST_P(ChoiceTest, ShowsTheSameScreensAsTheTrueColourMode) {
+TEST_P(ChoiceTest, ShowsTheSameScreensAsTheTrueColorMode) {
     const test::ChoiceScreen& c = GetParam();
     const auto capture = [](int choice, const TempFolder& folder) {
         return test_support::runProgram(

@@ -30,14 +30,14 @@ constexpr Pixel kBackground = 0x0A141E;
 constexpr Pixel kFinal = 0xC86432;
 constexpr int kBannerLastColumn = 160;
 
-std::vector<unsigned char> rawPicture(int width, int height, auto colourAt) {
+std::vector<unsigned char> rawPicture(int width, int height, auto colorAt) {
     const std::size_t count = static_cast<std::size_t>(width * height);
     std::vector<unsigned char> file(3 * count);
     for (std::size_t i = 0; i < count; ++i) {
-        const Pixel colour = colourAt(static_cast<int>(i % width));
-        file[i] = static_cast<unsigned char>(colour >> 16);
-        file[count + i] = static_cast<unsigned char>(colour >> 8);
-        file[2 * count + i] = static_cast<unsigned char>(colour);
+        const Pixel color = colorAt(static_cast<int>(i % width));
+        file[i] = static_cast<unsigned char>(color >> 16);
+        file[count + i] = static_cast<unsigned char>(color >> 8);
+        file[2 * count + i] = static_cast<unsigned char>(color);
     }
     return file;
 }

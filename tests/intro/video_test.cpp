@@ -132,16 +132,16 @@ INSTANTIATE_TEST_SUITE_P(Choices, PresenterTest, testing::ValuesIn(test::kChoice
 TEST(GreyPresenterTest, DacHoldsSixtyFourGreys) {
     const auto machine = makeMachine(vga);
     ASSERT_TRUE(setupVideoMode(5));
-    const pc::VgaDac modeColours;
+    const pc::VgaDac modeColors;
     for (int i = 0; i < 256; ++i) {
-        const pc::VgaDac::Colour& colour = machine->card().dac().colour(i);
-        const pc::VgaDac::Colour& expected =
-            i < 64 ? pc::VgaDac::Colour{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i),
-                                        static_cast<std::uint8_t>(i)}
-                   : modeColours.colour(i);
-        EXPECT_EQ(colour.red, expected.red) << "register " << i;
-        EXPECT_EQ(colour.green, expected.green) << "register " << i;
-        EXPECT_EQ(colour.blue, expected.blue) << "register " << i;
+        const pc::VgaDac::Color& color = machine->card().dac().color(i);
+        const pc::VgaDac::Color& expected =
+            i < 64 ? pc::VgaDac::Color{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i),
+                                       static_cast<std::uint8_t>(i)}
+                   : modeColors.color(i);
+        EXPECT_EQ(color.red, expected.red) << "register " << i;
+        EXPECT_EQ(color.green, expected.green) << "register " << i;
+        EXPECT_EQ(color.blue, expected.blue) << "register " << i;
     }
     restoreTextMode();
     releaseVideoMemory();

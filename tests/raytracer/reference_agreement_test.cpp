@@ -348,7 +348,7 @@ class ReferenceAgreementTest
     Scene scene;
 };
 
-TEST_P(ReferenceAgreementTest, RendererShowsTheReferencesObjectsInItsColours) {
+TEST_P(ReferenceAgreementTest, RendererShowsTheReferencesObjectsInItsColors) {
     const auto& [agreementCase, size] = GetParam();
     agreementCase.build(scene);
     scene.world.setSize(size.width, size.height);

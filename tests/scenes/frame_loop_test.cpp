@@ -238,8 +238,8 @@ TEST_P(RenderPath, GoesThroughTheBuffersItNeedsOnly) {
     }
     const pc::Picture screen = pc_.screen();
     ASSERT_EQ(screen.width, 320);
-    std::set<std::uint32_t> colours(screen.pixels.begin(), screen.pixels.end());
-    EXPECT_GT(colours.size(), 32u) << "a picture on the screen";
+    std::set<std::uint32_t> colors(screen.pixels.begin(), screen.pixels.end());
+    EXPECT_GT(colors.size(), 32u) << "a picture on the screen";
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, RenderPath, ::testing::ValuesIn(kPaths),

@@ -35,7 +35,7 @@ double plasmaField(Vec2 p) {
 
 // The field through a rainbow ramp, with thin dark contour lines where it crosses a multiple
 // of a third; their width is measured in pixels through the field's slope.
-Colour plasmaAt(Vec2 p) {
+Color plasmaAt(Vec2 p) {
     constexpr double kLevels = 3.0;
     const double v = plasmaField(p);
     const double gx = plasmaField({p.x + 0.5, p.y}) - plasmaField({p.x - 0.5, p.y});
@@ -45,13 +45,13 @@ Colour plasmaAt(Vec2 p) {
     const double pixelsAway = std::fmin(step, 1.0 - step) / slope;
     const double contour = 1.0 - 0.5 * (1.0 - smoothStep(0.2, 0.9, pixelsAway));
     const double phase = 0.24 * v;
-    const Colour hue{127.5 + 127.5 * cosTurns(phase), 127.5 + 127.5 * cosTurns(phase + 0.33),
-                     127.5 + 127.5 * cosTurns(phase + 0.67)};
+    const Color hue{127.5 + 127.5 * cosTurns(phase), 127.5 + 127.5 * cosTurns(phase + 0.33),
+                    127.5 + 127.5 * cosTurns(phase + 0.67)};
     return hue * contour;
 }
 
 // Darkens the canvas under a rounded box with a soft edge, and draws a thin light frame on it.
-void glassPanel(Raster<Colour>& canvas, Vec2 topLeft, Vec2 bottomRight, double radius) {
+void glassPanel(Raster<Color>& canvas, Vec2 topLeft, Vec2 bottomRight, double radius) {
     const auto box = [&](Vec2 p) { return roundedBoxDistance(p, topLeft, bottomRight, radius); };
     const Raster<double> frame =
         coverage(kWidth, kHeight, [&](Vec2 p) { return std::fabs(box(p)) - 0.6; });
@@ -59,15 +59,15 @@ void glassPanel(Raster<Colour>& canvas, Vec2 topLeft, Vec2 bottomRight, double r
         for (int x = 0; x < kWidth; ++x) {
             const double d = box({x + 0.5, y + 0.5});
             const double shade = 1.0 - smoothStep(-4.0, 5.0, d);
-            Colour& c = canvas.at(x, y);
+            Color& c = canvas.at(x, y);
             c = c * (1.0 - 0.72 * shade);
-            c = mix(c, Colour{255, 240, 255}, 0.7 * frame.at(x, y));
+            c = mix(c, Color{255, 240, 255}, 0.7 * frame.at(x, y));
         }
     }
 }
 
-void centredText(Raster<Colour>& canvas, std::string_view text, double capHeight, double top,
-                 Colour tint) {
+void centredText(Raster<Color>& canvas, std::string_view text, double capHeight, double top,
+                 Color tint) {
     const TextStyle style{.capHeight = capHeight, .weight = 12.0, .slant = 0.12};
     const double left = kCentre.x - 0.5 * (textWidth(text, style) + style.slant * capHeight);
     const LetterFinish finish{.top = top,
@@ -81,8 +81,8 @@ void centredText(Raster<Colour>& canvas, std::string_view text, double capHeight
 
 }  // namespace
 
-ColourPicture finalPicture() {
-    Raster<Colour> canvas(kWidth, kHeight);
+ColorPicture finalPicture() {
+    Raster<Color> canvas(kWidth, kHeight);
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
             canvas.at(x, y) = plasmaAt({x + 0.5, y + 0.5});

@@ -25,21 +25,21 @@ constexpr std::uint32_t kRippleSeed = 67;
 
 constexpr double kShore = 156.0;  // the far shore of the lake: water from here down
 
-const std::vector<ColourStop> kSky = {
+const std::vector<ColorStop> kSky = {
     {0.0, {8, 5, 34}},      {50.0, {34, 9, 72}},    {92.0, {104, 18, 92}},
     {118.0, {196, 48, 78}}, {128.0, {236, 92, 64}},
 };
 
-Raster<Colour> skyWithStars() {
-    Raster<Colour> canvas(kWidth, kHeight);
+Raster<Color> skyWithStars() {
+    Raster<Color> canvas(kWidth, kHeight);
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
-            Colour c = sampleRamp(kSky, y + 0.5);
+            Color c = sampleRamp(kSky, y + 0.5);
             const double h = latticeUnit(x, y, kStarSeed);
             const double fade = 1.0 - smoothStep(30.0, 100.0, y);
             if (h > 0.993) {
                 const double bright = (h - 0.993) / 0.007;
-                c = mix(c, Colour{190, 170, 255}, fade * (0.3 + 0.7 * bright));
+                c = mix(c, Color{190, 170, 255}, fade * (0.3 + 0.7 * bright));
             }
             canvas.at(x, y) = c;
         }
@@ -48,7 +48,7 @@ Raster<Colour> skyWithStars() {
 }
 
 // Long thin clouds, dark against the glow, lit red along their lower edge.
-void paintClouds(Raster<Colour>& canvas) {
+void paintClouds(Raster<Color>& canvas) {
     for (int y = 36; y < 122; ++y) {
         for (int x = 0; x < kWidth; ++x) {
             const double n = fractalNoise(x / 70.0, y / 6.0, 4, kCloudSeed);
@@ -56,9 +56,9 @@ void paintClouds(Raster<Colour>& canvas) {
             const double band = smoothStep(36.0, 60.0, y) * (1.0 - smoothStep(104.0, 122.0, y));
             const double body = smoothStep(0.56, 0.72, n) * band;
             const double lit = clampUnit((n - below) * 6.0) * body;
-            Colour& c = canvas.at(x, y);
-            c = mix(c, Colour{40, 8, 52}, 0.75 * body);
-            c = mix(c, Colour{230, 70, 70}, 0.5 * lit);
+            Color& c = canvas.at(x, y);
+            c = mix(c, Color{40, 8, 52}, 0.75 * body);
+            c = mix(c, Color{230, 70, 70}, 0.5 * lit);
         }
     }
 }
@@ -84,7 +84,7 @@ struct Ring {
     }
 };
 
-void paintPlanet(Raster<Colour>& canvas) {
+void paintPlanet(Raster<Color>& canvas) {
     const Vec2 centre{266.0, 38.0};
     const double radius = 20.0;
     const Ring ring{centre, radius, cosTurns(-0.035), sinTurns(-0.035)};
@@ -92,14 +92,14 @@ void paintPlanet(Raster<Colour>& canvas) {
     const Raster<double> ringShare =
         coverage(kWidth, kHeight, [&](Vec2 p) { return ring.distance(p); });
     const Raster<double> discShare = coverage(kWidth, kHeight, disc);
-    const Colour ringColour{176, 58, 96};
+    const Color ringColor{176, 58, 96};
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
             const Vec2 p{x + 0.5, y + 0.5};
-            Colour& c = canvas.at(x, y);
+            Color& c = canvas.at(x, y);
             const bool front = ring.local(p).y > 0.0;
             if (!front) {
-                c = mix(c, ringColour * 0.7, 0.8 * ringShare.at(x, y));
+                c = mix(c, ringColor * 0.7, 0.8 * ringShare.at(x, y));
             }
             if (discShare.at(x, y) > 0.0) {
                 // A sphere lit from the glow low on the left, banded by latitude.
@@ -108,23 +108,23 @@ void paintPlanet(Raster<Colour>& canvas) {
                 const double nz = std::sqrt(std::fmax(0.0, 1.0 - nx * nx - ny * ny));
                 const double light = clampUnit(-0.55 * nx + 0.35 * ny + 0.76 * nz);
                 const double bands = 0.85 + 0.15 * sinTurns(ny * 3.2 + 0.2 * nx);
-                const Colour lit{236, 110, 52};
-                const Colour dark{34, 6, 40};
+                const Color lit{236, 110, 52};
+                const Color dark{34, 6, 40};
                 c = mix(c, mix(dark, lit * bands, light * light), discShare.at(x, y));
             }
             if (front) {
-                c = mix(c, ringColour, 0.85 * ringShare.at(x, y));
+                c = mix(c, ringColor, 0.85 * ringShare.at(x, y));
             }
         }
     }
 }
 
 // A point of light with a soft halo, added to what is there.
-void addGlow(Raster<Colour>& canvas, Vec2 at, Colour colour, double sharpness) {
+void addGlow(Raster<Color>& canvas, Vec2 at, Color color, double sharpness) {
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
             const Vec2 d = Vec2{x + 0.5, y + 0.5} - at;
-            canvas.at(x, y) = canvas.at(x, y) + colour * (1.0 / (1.0 + sharpness * dot(d, d)));
+            canvas.at(x, y) = canvas.at(x, y) + color * (1.0 / (1.0 + sharpness * dot(d, d)));
         }
     }
 }
@@ -166,14 +166,14 @@ double nearDunesHeight(double x) {
 // A layer of land; its top edge catches the glow, and dunes carry ripples along their crest.
 struct Land {
     std::function<double(double)> height;
-    Colour top;
-    Colour bottom;
-    Colour rim;
+    Color top;
+    Color bottom;
+    Color rim;
     double rimWidth;
     double ripple;
 };
 
-void paintLand(Raster<Colour>& canvas, const Land& land) {
+void paintLand(Raster<Color>& canvas, const Land& land) {
     const Raster<double> share =
         coverage(kWidth, kHeight, [&](Vec2 p) { return 0.4 * (land.height(p.x) - p.y); });
     for (int y = 0; y < kHeight; ++y) {
@@ -182,18 +182,18 @@ void paintLand(Raster<Colour>& canvas, const Land& land) {
                 continue;
             }
             const double depth = y + 0.5 - land.height(x + 0.5);
-            Colour ground = mix(land.top, land.bottom, smoothStep(0.0, 60.0, depth));
+            Color ground = mix(land.top, land.bottom, smoothStep(0.0, 60.0, depth));
             ground =
                 ground * (1.0 - land.ripple + land.ripple * sinTurns(depth * 0.09 + x / 800.0));
             ground = mix(ground, land.rim, clampUnit(1.0 - depth / land.rimWidth));
-            Colour& c = canvas.at(x, y);
+            Color& c = canvas.at(x, y);
             c = mix(c, ground, share.at(x, y));
         }
     }
 }
 
 // Thin masts standing on the ground, a red light on each.
-void paintMasts(Raster<Colour>& canvas, const std::function<double(double)>& ground) {
+void paintMasts(Raster<Color>& canvas, const std::function<double(double)>& ground) {
     const Vec2 masts[] = {{38.0, 30.0}, {50.0, 19.0}, {203.0, 24.0}};  // column, height
     ShapeSet shapes;
     for (const Vec2& mast : masts) {
@@ -202,7 +202,7 @@ void paintMasts(Raster<Colour>& canvas, const std::function<double(double)>& gro
         shape.addPath({{mast.x, foot - mast.y}, {mast.x, foot}}, false, Cap::kRound, Cap::kButt);
         shapes.add(std::move(shape));
     }
-    paint(canvas, coverage(kWidth, kHeight, shapes), Colour{20, 5, 32});
+    paint(canvas, coverage(kWidth, kHeight, shapes), Color{20, 5, 32});
     for (const Vec2& mast : masts) {
         addGlow(canvas, {mast.x, ground(mast.x) + 4.0 - mast.y}, {255, 40, 50}, 0.6);
     }
@@ -211,10 +211,10 @@ void paintMasts(Raster<Colour>& canvas, const std::function<double(double)>& gro
 // What stands above the shore, mirrored in the water: darker and bluer, shifted sideways by
 // ripples that grow towards the viewer, with glints where their crests catch something bright;
 // over it a sheen of the glow, strongest at the far shore.
-void paintLake(Raster<Colour>& canvas) {
-    const Raster<Colour> above = canvas;
-    const Colour deep{6, 2, 18};
-    const Colour sheen{210, 52, 96};
+void paintLake(Raster<Color>& canvas) {
+    const Raster<Color> above = canvas;
+    const Color deep{6, 2, 18};
+    const Color sheen{210, 52, 96};
     for (int y = static_cast<int>(kShore); y < kHeight; ++y) {
         const double depth = y + 0.5 - kShore;
         const double roughness = 0.8 + 0.12 * depth;
@@ -223,10 +223,10 @@ void paintLake(Raster<Colour>& canvas) {
             const double mirrorX =
                 std::fmin(std::fmax(x + 0.5 + roughness * 6.0 * wave, 0.0), kWidth - 1.0);
             const double mirrorY = std::fmax(kShore - depth - roughness * wave, 0.0);
-            const Colour seen = above.at(static_cast<int>(mirrorX), static_cast<int>(mirrorY));
+            const Color seen = above.at(static_cast<int>(mirrorX), static_cast<int>(mirrorY));
             const double crest =
                 smoothStep(0.62, 0.78, fractalNoise(x / 16.0, y / 0.9, 2, kRippleSeed + 1));
-            Colour water = mix(deep, seen, 0.8);
+            Color water = mix(deep, seen, 0.8);
             water = water + seen * (0.5 * crest);
             water = water + sheen * ((0.24 + 0.36 * crest) / (1.0 + depth / 16.0));
             canvas.at(x, y) = water;
@@ -237,21 +237,21 @@ void paintLake(Raster<Colour>& canvas) {
 // Lights of a settlement on the far shore, low green like everything else.
 struct ShoreLight {
     double x;
-    Colour colour;
+    Color color;
 };
 constexpr ShoreLight kShoreLights[] = {
     {64.0, {255, 70, 40}},   {71.0, {255, 110, 60}},  {77.0, {120, 60, 255}},
     {148.0, {255, 60, 150}}, {154.0, {255, 90, 50}},  {161.0, {90, 70, 255}},
     {169.0, {255, 80, 60}},  {236.0, {255, 70, 120}}, {243.0, {110, 70, 255}}};
 
-void paintShoreLights(Raster<Colour>& canvas) {
+void paintShoreLights(Raster<Color>& canvas) {
     for (const ShoreLight& light : kShoreLights) {
-        addGlow(canvas, {light.x, kShore - 2.5}, light.colour * 0.9, 1.2);
+        addGlow(canvas, {light.x, kShore - 2.5}, light.color * 0.9, 1.2);
     }
 }
 
 // The rough water stretches each shore light into a broken column below it.
-void paintLightColumns(Raster<Colour>& canvas) {
+void paintLightColumns(Raster<Color>& canvas) {
     for (int y = static_cast<int>(kShore); y < kHeight; ++y) {
         const double depth = y + 0.5 - kShore;
         const double width = 0.9 + 0.05 * depth;
@@ -263,7 +263,7 @@ void paintLightColumns(Raster<Colour>& canvas) {
             for (const ShoreLight& light : kShoreLights) {
                 const double off = (x + 0.5 + 4.0 * wave - light.x) / width;
                 const double core = 1.0 / (1.0 + off * off * off * off);
-                canvas.at(x, y) = canvas.at(x, y) + light.colour * (0.8 * core * fade * broken);
+                canvas.at(x, y) = canvas.at(x, y) + light.color * (0.8 * core * fade * broken);
             }
         }
     }
@@ -271,7 +271,7 @@ void paintLightColumns(Raster<Colour>& canvas) {
 
 // Low domes of the settlement, dark against the dunes behind them; the shore lights are their
 // windows. The water hides their lower halves.
-void paintDomes(Raster<Colour>& canvas) {
+void paintDomes(Raster<Color>& canvas) {
     const Vec2 domes[] = {{70.0, 9.0}, {158.0, 12.0}, {240.0, 7.5}};  // column, radius
     ShapeSet shapes;
     for (const Vec2& dome : domes) {
@@ -279,11 +279,11 @@ void paintDomes(Raster<Colour>& canvas) {
         shape.addPath({{dome.x, kShore}, {dome.x, kShore}}, false, Cap::kRound, Cap::kRound);
         shapes.add(std::move(shape));
     }
-    paint(canvas, coverage(kWidth, kHeight, shapes), Colour{14, 3, 26});
+    paint(canvas, coverage(kWidth, kHeight, shapes), Color{14, 3, 26});
 }
 
 // A camp on the near dune at the right: lamps with a warm glow along its slope.
-void paintLamps(Raster<Colour>& canvas) {
+void paintLamps(Raster<Color>& canvas) {
     for (const double x : {246.0, 254.0, 261.0}) {
         addGlow(canvas, {x, nearDunesHeight(x) + 3.0}, {255, 110, 70}, 0.8);
     }
@@ -291,8 +291,8 @@ void paintLamps(Raster<Colour>& canvas) {
 
 }  // namespace
 
-ColourPicture duskLandscape() {
-    Raster<Colour> canvas = skyWithStars();
+ColorPicture duskLandscape() {
+    Raster<Color> canvas = skyWithStars();
     paintClouds(canvas);
     paintPlanet(canvas);
     // Three visitors in formation, low over the hills.

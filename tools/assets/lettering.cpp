@@ -72,7 +72,7 @@ GreyLayer chromeLetters(int width, int height, const ShapeSet& shapes, const Let
     return layer;
 }
 
-void paintLayer(Raster<Colour>& canvas, const GreyLayer& layer, Colour tint) {
+void paintLayer(Raster<Color>& canvas, const GreyLayer& layer, Color tint) {
     for (std::size_t i = 0; i < canvas.pixels.size(); ++i) {
         const double grey = layer.grey.pixels[i] / 255.0;
         canvas.pixels[i] = canvas.pixels[i] * (1.0 - layer.alpha.pixels[i]) + tint * grey;

@@ -24,7 +24,7 @@ struct GreyLayer {
 GreyLayer chromeLetters(int width, int height, const ShapeSet& shapes, const LetterFinish& finish);
 
 // Paints the layer over a colour canvas, its greys multiplied by `tint` (255 keeps them).
-void paintLayer(Raster<Colour>& canvas, const GreyLayer& layer, Colour tint);
+void paintLayer(Raster<Color>& canvas, const GreyLayer& layer, Color tint);
 void paintLayer(Raster<double>& canvas, const GreyLayer& layer);
 
 }  // namespace assets

@@ -16,8 +16,8 @@ GreyPicture bannerLine();
 GreyPicture creditsOverlay();
 
 // 320 x 200 colour: the background of the title words, whose green later swells to full.
-ColourPicture duskLandscape();
+ColorPicture duskLandscape();
 // 320 x 200 colour: the closing picture.
-ColourPicture finalPicture();
+ColorPicture finalPicture();
 
 }  // namespace assets

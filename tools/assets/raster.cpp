@@ -4,21 +4,21 @@
 
 namespace assets {
 
-Colour mix(Colour from, Colour to, double amount) {
+Color mix(Color from, Color to, double amount) {
     return {mix(from.r, to.r, amount), mix(from.g, to.g, amount), mix(from.b, to.b, amount)};
 }
 
-Colour sampleRamp(const std::vector<ColourStop>& stops, double at) {
+Color sampleRamp(const std::vector<ColorStop>& stops, double at) {
     if (at <= stops.front().at) {
-        return stops.front().colour;
+        return stops.front().color;
     }
     for (std::size_t i = 1; i < stops.size(); ++i) {
         if (at < stops[i].at) {
-            const ColourStop& from = stops[i - 1];
-            return mix(from.colour, stops[i].colour, (at - from.at) / (stops[i].at - from.at));
+            const ColorStop& from = stops[i - 1];
+            return mix(from.color, stops[i].color, (at - from.at) / (stops[i].at - from.at));
         }
     }
-    return stops.back().colour;
+    return stops.back().color;
 }
 
 Raster<double> coverage(int width, int height, const ShapeSet& shapes, double level) {
@@ -27,10 +27,10 @@ Raster<double> coverage(int width, int height, const ShapeSet& shapes, double le
         width, height, [&](Vec2 p) { return shapes.distance(p, reach); }, level);
 }
 
-ColourPicture quantise(const Raster<Colour>& canvas) {
-    ColourPicture picture(canvas.width, canvas.height);
+ColorPicture quantise(const Raster<Color>& canvas) {
+    ColorPicture picture(canvas.width, canvas.height);
     for (std::size_t i = 0; i < canvas.pixels.size(); ++i) {
-        const Colour& c = canvas.pixels[i];
+        const Color& c = canvas.pixels[i];
         picture.pixels[i] = {toByte(c.r), toByte(c.g), toByte(c.b)};
     }
     return picture;

@@ -27,33 +27,33 @@ struct Raster {
 using GreyPicture = Raster<std::uint8_t>;
 
 // Linear colour, 0 to 255 per channel.
-struct Colour {
+struct Color {
     double r = 0.0;
     double g = 0.0;
     double b = 0.0;
 };
 
-inline Colour operator+(Colour a, Colour c) {
+inline Color operator+(Color a, Color c) {
     return {a.r + c.r, a.g + c.g, a.b + c.b};
 }
-inline Colour operator*(Colour a, double s) {
+inline Color operator*(Color a, double s) {
     return {a.r * s, a.g * s, a.b * s};
 }
-Colour mix(Colour from, Colour to, double amount);
+Color mix(Color from, Color to, double amount);
 
 // A colour ramp: stops in increasing order of `at`, held flat beyond the first and the last.
-struct ColourStop {
+struct ColorStop {
     double at;
-    Colour colour;
+    Color color;
 };
-Colour sampleRamp(const std::vector<ColourStop>& stops, double at);
+Color sampleRamp(const std::vector<ColorStop>& stops, double at);
 
 struct Rgb {
     std::uint8_t r = 0;
     std::uint8_t g = 0;
     std::uint8_t b = 0;
 };
-using ColourPicture = Raster<Rgb>;
+using ColorPicture = Raster<Rgb>;
 
 constexpr int kSubSamples = 8;  // per side of a pixel
 
@@ -96,7 +96,7 @@ void paint(Raster<T>& canvas, const Raster<double>& share, const T& ink) {
     }
 }
 
-ColourPicture quantise(const Raster<Colour>& canvas);
+ColorPicture quantise(const Raster<Color>& canvas);
 GreyPicture quantise(const Raster<double>& canvas);
 
 }  // namespace assets

@@ -2,7 +2,7 @@
 
 namespace assets {
 
-std::vector<std::uint8_t> encodeRawPlanes(const ColourPicture& picture) {
+std::vector<std::uint8_t> encodeRawPlanes(const ColorPicture& picture) {
     const std::size_t count = picture.pixels.size();
     std::vector<std::uint8_t> out(3 * count);
     for (std::size_t i = 0; i < count; ++i) {

@@ -8,6 +8,6 @@
 
 namespace assets {
 
-std::vector<std::uint8_t> encodeRawPlanes(const ColourPicture& picture);
+std::vector<std::uint8_t> encodeRawPlanes(const ColorPicture& picture);
 
 }  // namespace assets

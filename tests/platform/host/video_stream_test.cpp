@@ -59,9 +59,9 @@ class StreamFile {
     int descriptor_ = -1;
 };
 
-Picture solid(int width, int height, std::uint32_t colour) {
+Picture solid(int width, int height, std::uint32_t color) {
     return {width, height,
-            std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height, colour)};
+            std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height, color)};
 }
 
 // Video frame j shows the capture frame whose slot contains j / videoRate s; the video has as

@@ -33,13 +33,13 @@ constexpr int kDesktopHeight = 1024;
 constexpr auto kPatience = std::chrono::seconds(5);
 
 // 8 x 5 cells, each of its own colour, none black.
-std::uint32_t cellColour(int column, int row) {
+std::uint32_t cellColor(int column, int row) {
     return static_cast<std::uint32_t>((column * 30 + 20) << 16 | (row * 50 + 30) << 8 |
                                       ((column + row) * 20 + 10));
 }
 
 std::uint32_t cellPixel(int x, int y, int width, int height) {
-    return cellColour(x * 8 / width, y * 5 / height);
+    return cellColor(x * 8 / width, y * 5 / height);
 }
 
 Picture cellPattern(int width, int height) {
@@ -147,7 +147,7 @@ class WindowTest : public testing::Test {
             for (int column = 0; column < 8; ++column) {
                 const int x = shown.x + (2 * column + 1) * shown.width / 16;
                 const int y = shown.y + (2 * row + 1) * shown.height / 10;
-                EXPECT_EQ(screen.at(x, y), cellColour(column, row))
+                EXPECT_EQ(screen.at(x, y), cellColor(column, row))
                     << "cell " << column << "," << row;
             }
         }

@@ -30,10 +30,10 @@ enum XwdField {
     kRedMask = 14,
     kGreenMask = 15,
     kBlueMask = 16,
-    kColourCount = 19,
+    kColorCount = 19,
     kFieldCount = 25,
 };
-constexpr std::size_t kXwdColourBytes = 12;
+constexpr std::size_t kXwdColorBytes = 12;
 
 std::uint32_t bigEndian(const std::vector<std::uint8_t>& bytes, std::size_t at) {
     return static_cast<std::uint32_t>(bytes[at] << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 |
@@ -54,7 +54,7 @@ std::optional<Picture> decodeXwd(const std::vector<std::uint8_t>& bytes) {
     const std::uint32_t height = field(kPixmapHeight);
     const std::uint32_t bytesPerPixel = field(kBitsPerPixel) / 8;
     const std::uint32_t bytesPerLine = field(kBytesPerLine);
-    const std::size_t data = field(kHeaderSize) + field(kColourCount) * kXwdColourBytes;
+    const std::size_t data = field(kHeaderSize) + field(kColorCount) * kXwdColorBytes;
     if ((bytesPerPixel != 3 && bytesPerPixel != 4) ||
         bytes.size() < data + static_cast<std::size_t>(height) * bytesPerLine) {
         return std::nullopt;
