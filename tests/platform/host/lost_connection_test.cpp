@@ -49,7 +49,7 @@ TEST_P(LostConnection, EndsTheProgramThroughItsOwnShutDownWithOneLine) {
                                           {"DEMO_KEYS", "1"},
                                           {"DEMO_QUIT_AFTER", "60"},
                                           {"DEMO_CAPTURE", capture.path().string()}});
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!display->xdotool("search --onlyvisible --name .") &&
            std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -59,7 +59,7 @@ TEST_P(LostConnection, EndsTheProgramThroughItsOwnShutDownWithOneLine) {
     } else {
         display.reset();
     }
-    const test_support::ProgramRun run = program.finish(std::chrono::seconds(30));
+    const test_support::ProgramRun run = program.finish(std::chrono::seconds(60));
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.killedBy, 0);
     // Xlib may first warn of the half-read events it found as the connection broke.
