@@ -1,6 +1,9 @@
 #include "platform/host/program_runner.h"
 
+#if __has_include(<sys/resource.h>)
 #include <sys/resource.h>
+#define DEMO_HAS_RLIMIT 1
+#endif
 
 #include <csignal>
 #include <cstdio>
@@ -59,12 +62,14 @@ namespace {
 
 // The address-space limit the process runs under, as the line that says memory ran out shows it.
 std::string addressSpaceLimit() {
+#ifdef DEMO_HAS_RLIMIT
     rlimit limit{};
-    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
-        return "";
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        return " under an address-space limit of " + std::to_string(limit.rlim_cur / 1024) +
+               " KiB (ulimit -v)";
     }
-    return " under an address-space limit of " + std::to_string(limit.rlim_cur / 1024) +
-           " KiB (ulimit -v)";
+#endif
+    return "";
 }
 
 int runOnce(int (*programMain)()) {
