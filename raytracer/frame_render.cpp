@@ -160,15 +160,21 @@ void renderRowPixels(World& w) {
 }
 
 void finishPixel(World& w, int hit, float t, bool nearestConversion) {
-    Vec3 color = w.background;
+    std::array<float, kHaloLaneCount> strengths;
     // Without halo lights there is no strength to add (and no light's interval to update).
     if (w.haloLightCount > 0) {
-        std::array<float, kHaloLaneCount> strengths;
         haloStrengths(w, hit >= 0, t * w.rayLength, strengths.data());
-        for (int i = 0; i < w.haloLightCount; ++i) {
-            if (strengths[i] > w.haloThreshold) {
-                color = color + w.haloLights[i]->color * strengths[i];
-            }
+    }
+    shadeAndStore(w, hit, t, strengths.data(), 1, nearestConversion);
+}
+
+void shadeAndStore(World& w, int hit, float t, const float* strengths, int stride,
+                   bool nearestConversion) {
+    Vec3 color = w.background;
+    for (int i = 0; i < w.haloLightCount; ++i) {
+        const float strength = strengths[i * stride];
+        if (strength > w.haloThreshold) {
+            color = color + w.haloLights[i]->color * strength;
         }
     }
     if (hit >= 0) {

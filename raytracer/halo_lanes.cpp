@@ -130,6 +130,53 @@ template <int kWidth>
     }
 }
 
+// Every light for kWidth neighbouring pixels, a lane each: per pixel the steps of
+// strengthsOnLanes, so that each (pixel, light) gets the same bits. Where every lane's closest
+// approach is finite the start is the light's sizeAtEye, as strengthsOnLanes has it for every
+// lane it holds on.
+template <int kWidth>
+[[gnu::always_inline]] inline void strengthsOfPixels(const HaloLanes& lanes, const float* unitX,
+                                                     const float* unitY, const float* unitZ,
+                                                     const std::int32_t* hits,
+                                                     const float* hitDistances, float* strengths) {
+    using Floats = typename Lanes<kWidth>::Floats;
+    using Mask = typename Lanes<kWidth>::Mask;
+    const Floats zero = broadcast<Floats>(0.0f);
+    const Floats two = broadcast<Floats>(2.0f);
+    const Floats cap = broadcast<Floats>(kHaloCap);
+    const Floats dirX = load<Floats>(unitX);
+    const Floats dirY = load<Floats>(unitY);
+    const Floats dirZ = load<Floats>(unitZ);
+    const Floats distance = load<Floats>(hitDistances);
+    Mask hit;
+    std::memcpy(&hit, hits, sizeof hit);
+    // A hit at or before the interval's start, the eye, hides every halo.
+    const Mask hitAtStart = hit & (distance <= zero);
+    const Mask beforeEye = distance < zero;
+    for (int i = 0; i < lanes.count; ++i) {
+        const Floats radius = broadcast<Floats>(lanes.haloRadius[i]);
+        const Floats eyeDistanceSquared = broadcast<Floats>(lanes.eyeDistanceSquared[i]);
+        // updateHaloInterval: the interval runs from 0 to the closest approach.
+        const Floats approach = dirX * broadcast<Floats>(lanes.toLightX[i]) +
+                                dirY * broadcast<Floats>(lanes.toLightY[i]) +
+                                dirZ * broadcast<Floats>(lanes.toLightZ[i]);
+        const Floats twiceApproach = two * approach;
+        const Floats onHit = select<kWidth>(
+            beforeEye, zero, select<kWidth>(distance > approach, approach, distance));
+        const Floats x = select<kWidth>(hit, onHit, approach);
+        const Floats end = apparentSize<kWidth>(x, twiceApproach, eyeDistanceSquared, radius);
+        const Floats start =
+            lanes.sizesAtEyeHold && allFinite<kWidth>(twiceApproach)
+                ? broadcast<Floats>(lanes.sizeAtEye[i])
+                : apparentSize<kWidth>(zero, twiceApproach, eyeDistanceSquared, radius);
+        Floats strength = select<kWidth>(hitAtStart, zero, end - start);
+        strength = select<kWidth>(start > end, zero, strength);
+        strength = select<kWidth>(end > cap, cap, strength);
+        strength = select<kWidth>(approach <= zero, zero, strength);
+        std::memcpy(strengths + i * kWidth, &strength, sizeof strength);
+    }
+}
+
 void strengthsOnFourLanes(const HaloLanes& lanes, const Vec3& rayDirUnit, bool hit,
                           float hitDistance, float* strengths) {
     strengthsOnLanes<4>(lanes, 0, lanes.count, rayDirUnit, hit, hitDistance, strengths);
@@ -143,7 +190,30 @@ void strengthsOnFourLanes(const HaloLanes& lanes, const Vec3& rayDirUnit, bool h
     strengthsOnLanes<4>(lanes, eights, lanes.count, rayDirUnit, hit, hitDistance, strengths);
 }
 
+void strengthsOfFourPixels(const HaloLanes& lanes, const float* unitX, const float* unitY,
+                           const float* unitZ, const std::int32_t* hits, const float* hitDistances,
+                           float* strengths) {
+    strengthsOfPixels<4>(lanes, unitX, unitY, unitZ, hits, hitDistances, strengths);
+}
+
+[[gnu::target("avx2")]] void strengthsOfEightPixels(const HaloLanes& lanes, const float* unitX,
+                                                    const float* unitY, const float* unitZ,
+                                                    const std::int32_t* hits,
+                                                    const float* hitDistances, float* strengths) {
+    strengthsOfPixels<8>(lanes, unitX, unitY, unitZ, hits, hitDistances, strengths);
+}
+
 }  // namespace
+
+void haloStrengthsPixelLanes(int width, const HaloLanes& lanes, const float* unitX,
+                             const float* unitY, const float* unitZ, const std::int32_t* hits,
+                             const float* hitDistances, float* strengths) {
+    if (width == 8) {
+        strengthsOfEightPixels(lanes, unitX, unitY, unitZ, hits, hitDistances, strengths);
+        return;
+    }
+    strengthsOfFourPixels(lanes, unitX, unitY, unitZ, hits, hitDistances, strengths);
+}
 
 bool haloLanesAvailable(int width) {
     return width == 4 || (width == 8 && numeric::hasAvx2());
@@ -166,6 +236,9 @@ bool haloLanesAvailable(int) {
 }
 
 void haloStrengthsLanes(int, const HaloLanes&, const Vec3&, bool, float, float*) {}
+
+void haloStrengthsPixelLanes(int, const HaloLanes&, const float*, const float*, const float*,
+                             const std::int32_t*, const float*, float*) {}
 
 #endif
 

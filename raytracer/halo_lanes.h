@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "raytracer/vec3.h"
 
@@ -46,5 +47,12 @@ void haloStrengthsPlain(const World& world, bool hit, float hitDistance, float* 
 bool haloLanesAvailable(int width);
 void haloStrengthsLanes(int width, const HaloLanes& lanes, const Vec3& rayDirUnit, bool hit,
                         float hitDistance, float* strengths);
+// The same for `width` neighbouring pixels at once, a lane each, where haloLanesAvailable(width):
+// pixel p's unit ray (unitX[p], unitY[p], unitZ[p]), hit (hits[p] all ones, or 0) and
+// hitDistance; light i's strength for it in strengths[i * width + p]. Each strength has the bits
+// haloStrengths gives that pixel.
+void haloStrengthsPixelLanes(int width, const HaloLanes& lanes, const float* unitX,
+                             const float* unitY, const float* unitZ, const std::int32_t* hits,
+                             const float* hitDistances, float* strengths);
 
 }  // namespace raytracer

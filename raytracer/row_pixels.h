@@ -1,10 +1,10 @@
 // A row's pixels, once its objects are prepared and listed: for each pixel, from left to right,
 // the nearest hit among the row's objects, then the halos, the shading of the hit and the store.
 // The plain loop takes one ray at a time. The lanes take four or eight neighbouring pixels at a
-// time through the ray's set-up and the primary tests of spheres and tubes, with the same IEEE
-// operations in the same order on every lane as the plain loop and the objects' intersectPixel,
-// so every pixel has the same bits; tori, and every test after the first hit, stay one pixel at
-// a time as the plain loop has them.
+// time through the ray's set-up, the primary tests of spheres and tubes and the halos, with the
+// same IEEE operations in the same order on every lane as the plain loop, the objects'
+// intersectPixel and the halo kernels, so every pixel has the same bits; the search itself, tori
+// and the shading stay one pixel at a time as the plain loop has them.
 #pragma once
 
 #include "raytracer/engine_settings.h"
@@ -29,7 +29,7 @@ bool renderRowPixelsLanes(World& world, int width);
 // every effect of its intersectPixel. With the keys in order, an object the row leaves out
 // would only have ended the search, which the next object's key, no smaller, ends as well.
 template <typename HitOf>
-int nearestHit(const World& w, float& nearestT, HitOf&& hitOf) {
+[[gnu::always_inline]] inline int nearestHit(const World& w, float& nearestT, HitOf&& hitOf) {
     int nearest = -1;
     for (int k = 0; k < w.rowObjectCount; ++k) {
         const int i = w.rowObjects[k];
@@ -52,5 +52,8 @@ int nearestHit(const World& w, float& nearestT, HitOf&& hitOf) {
 // The rest of the current pixel, whose ray is in the World, after its nearest hit: halos,
 // shading, the store at outputIndex, which moves on by a pixel.
 void finishPixel(World& world, int hit, float t, bool nearestConversion);
+// Its second half, the halo strengths known: light i's in strengths[i * stride].
+void shadeAndStore(World& world, int hit, float t, const float* strengths, int stride,
+                   bool nearestConversion);
 
 }  // namespace raytracer

@@ -6,22 +6,28 @@
 //     object's intersectPixel step for step; a tube's lanes also keep the wall side each pixel's
 //     test would leave (innerHit) and whether it would leave one at all;
 //  3. pixel by pixel, the plain loop's search for the nearest hit, which takes those answers
-//     (and sets what their tests would have set) instead of testing again, tests tori itself,
-//     and then halos, shading and the store.
+//     (and sets what their tests would have set) instead of testing again, and tests tori
+//     itself;
+//  4. the halos of the block's pixels, a pixel on each lane (haloStrengthsPixelLanes);
+//  5. pixel by pixel, shading and the store, each pixel with the tubes' wall sides its own
+//     search left, as the plain loop shades it right after its search.
 // The tests of step 2 change nothing but their answers, so testing pixels the search would not
 // have reached is harmless; what a test leaves in its object happens in step 3, in the plain
-// loop's order. An object's lanes are filled when the search first reaches it in the block, so
-// that objects behind the block's hits, which the search passes over, cost nothing.
+// loop's order. Shading changes nothing a search reads, so the searches may run ahead of it.
+// An object's lanes are filled when the search first reaches it in the block, so that objects
+// behind the block's hits, which the search passes over, cost nothing.
 #include "raytracer/row_pixels.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <typeinfo>
 
 #include "numeric/cpu_features.h"
 #include "numeric/rounding_mode.h"
 #include "raytracer/float_lanes.h"
+#include "raytracer/halo_lanes.h"
 #include "raytracer/sphere.h"
 #include "raytracer/torus.h"
 #include "raytracer/tube.h"
@@ -61,6 +67,15 @@ struct Block {
     std::array<Mask, kRegistrySize> innerHit;  // a tube's: 1 or 0 where `sets`
     std::array<Mask, kRegistrySize> sets;
     std::uint32_t tested = 0;  // bit k: row object k's lanes are filled
+    // Each pixel's search: its nearest hit (index and parameter), whether there is one (all
+    // ones) and its distance, and the wall side of each tube after it.
+    std::array<int, kWidth> nearest;
+    std::array<float, kWidth> nearestT;
+    std::array<std::int32_t, kWidth> hits;
+    std::array<float, kWidth> hitDistances;
+    std::array<std::array<std::uint8_t, kWidth>, kRegistrySize> wallSides;
+    // Halo light l's strength for pixel i at l * kWidth + i.
+    std::array<float, kHaloLaneCount * kWidth> strengths;
 };
 
 // 1. The rays, continuing the row's sums from the World.
@@ -146,43 +161,86 @@ template <int kWidth>
     }
 }
 
-// 3. One pixel, lane i of the block.
+// Pixel i's ray in the World, as the plain loop would have it there.
 template <int kWidth>
-[[gnu::always_inline]] inline void finishLane(World& w, Block<kWidth>& block,
-                                              const std::array<Kind, kRegistrySize>& kinds, int i,
-                                              bool nearestConversion) {
+[[gnu::always_inline]] inline void takeRay(World& w, const Block<kWidth>& block, int i) {
     w.pixelX = block.pixelX[i];
     w.rayDir = {block.dirX[i], block.dirY[i], block.dirZ[i]};
     w.rayLengthSquared = block.lengthSquared[i];
     w.rayLength = block.length[i];
     w.rayDirUnit = {block.unitX[i], block.unitY[i], block.unitZ[i]};
     w.rayInvLengthSquared = block.invLengthSquared[i];
-    w.depthLeft = w.maxDepth;
+}
+
+// 3. Pixel i's search, which leaves its nearest hit in the block, and the wall side each tube
+// has after it.
+template <int kWidth>
+[[gnu::always_inline]] inline void searchLane(World& w, Block<kWidth>& block,
+                                              const std::array<Kind, kRegistrySize>& kinds, int i) {
+    takeRay<kWidth>(w, block, i);
     float t = 0.0f;
-    const int hit = nearestHit(w, t, [&](int k, SceneObject& object) {
-        const std::uint32_t bit = std::uint32_t{1} << k;
-        if ((block.tested & bit) == 0 && kinds[k] != Kind::torus) {
-            testObject<kWidth>(object, kinds[k], k, block);
-            block.tested |= bit;
+    // Inlined, so that the lanes' code stays in the function built for them.
+    block.nearest[i] = nearestHit(
+        w, t, [&](int k, SceneObject& object) __attribute__((always_inline)) {
+            const std::uint32_t bit = std::uint32_t{1} << k;
+            if ((block.tested & bit) == 0 && kinds[k] != Kind::torus) {
+                testObject<kWidth>(object, kinds[k], k, block);
+                block.tested |= bit;
+            }
+            switch (kinds[k]) {
+                case Kind::torus:
+                    object.intersectPixel();
+                    break;
+                case Kind::tube:
+                    if (block.sets[k][i] != 0) {
+                        static_cast<Tube&>(object).innerHit =
+                            static_cast<std::uint8_t>(block.innerHit[k][i]);
+                    }
+                    object.hitDistance = block.hit[k][i];
+                    break;
+                case Kind::sphere:
+                    object.hitDistance = block.hit[k][i];
+                    break;
+            }
+            return object.hitDistance;
+        });
+    block.nearestT[i] = t;
+    block.hits[i] = block.nearest[i] >= 0 ? -1 : 0;
+    block.hitDistances[i] = t * w.rayLength;
+}
+
+// The tubes whose lanes the block has filled: the others' wall sides do not change in it.
+template <int kWidth>
+[[gnu::always_inline]] inline void keepWallSides(const World& w, Block<kWidth>& block,
+                                                 const std::array<Kind, kRegistrySize>& kinds,
+                                                 int i) {
+    for (int k = 0; k < w.rowObjectCount; ++k) {
+        if (kinds[k] == Kind::tube && (block.tested & (std::uint32_t{1} << k)) != 0) {
+            block.wallSides[k][i] =
+                static_cast<const Tube*>(w.activeObjects[w.rowObjects[k]])->innerHit;
         }
-        switch (kinds[k]) {
-            case Kind::torus:
-                object.intersectPixel();
-                break;
-            case Kind::tube:
-                if (block.sets[k][i] != 0) {
-                    static_cast<Tube&>(object).innerHit =
-                        static_cast<std::uint8_t>(block.innerHit[k][i]);
-                }
-                object.hitDistance = block.hit[k][i];
-                break;
-            case Kind::sphere:
-                object.hitDistance = block.hit[k][i];
-                break;
+    }
+}
+
+// Then pixel i's halos, shading and store, with the wall sides its search left (when other
+// pixels' searches came between): shading reads them, and changes nothing that a later pixel's
+// search reads.
+template <int kWidth>
+[[gnu::always_inline]] inline void finishLane(World& w, const Block<kWidth>& block,
+                                              const std::array<Kind, kRegistrySize>& kinds, int i,
+                                              bool wallSidesKept, bool nearestConversion) {
+    takeRay<kWidth>(w, block, i);
+    w.depthLeft = w.maxDepth;
+    if (wallSidesKept) {
+        for (int k = 0; k < w.rowObjectCount; ++k) {
+            if (kinds[k] == Kind::tube && (block.tested & (std::uint32_t{1} << k)) != 0) {
+                static_cast<Tube*>(w.activeObjects[w.rowObjects[k]])->innerHit =
+                    block.wallSides[k][i];
+            }
         }
-        return object.hitDistance;
-    });
-    finishPixel(w, hit, t, nearestConversion);
+    }
+    shadeAndStore(w, block.nearest[i], block.nearestT[i], block.strengths.data() + i, kWidth,
+                  nearestConversion);
 }
 
 // The kinds of the row's objects, by their exact class; false where one is of another.
@@ -212,9 +270,36 @@ template <int kWidth>
         const int count = std::min(kWidth, w.width - first);
         traceRays<kWidth>(w, count, block);
         block.tested = 0;
+        // Without halos each pixel is finished right after its search.
+        if (w.haloLightCount == 0) {
+            for (int i = 0; i < count; ++i) {
+                w.column = first + i;
+                searchLane<kWidth>(w, block, kinds, i);
+                finishLane<kWidth>(w, block, kinds, i, false, nearestConversion);
+            }
+            continue;
+        }
+        block.hits.fill(0);
         for (int i = 0; i < count; ++i) {
             w.column = first + i;
-            finishLane<kWidth>(w, block, kinds, i, nearestConversion);
+            searchLane<kWidth>(w, block, kinds, i);
+            keepWallSides<kWidth>(w, block, kinds, i);
+        }
+        // The block's halos, a pixel on each lane.
+        {
+            std::array<float, kWidth> unitX;
+            std::array<float, kWidth> unitY;
+            std::array<float, kWidth> unitZ;
+            std::memcpy(unitX.data(), &block.unitX, sizeof unitX);
+            std::memcpy(unitY.data(), &block.unitY, sizeof unitY);
+            std::memcpy(unitZ.data(), &block.unitZ, sizeof unitZ);
+            haloStrengthsPixelLanes(kWidth, w.haloLanes, unitX.data(), unitY.data(), unitZ.data(),
+                                    block.hits.data(), block.hitDistances.data(),
+                                    block.strengths.data());
+        }
+        for (int i = 0; i < count; ++i) {
+            w.column = first + i;
+            finishLane<kWidth>(w, block, kinds, i, true, nearestConversion);
         }
     }
     w.column = w.width;

@@ -22,6 +22,7 @@ namespace {
 class HaloLanesTest : public TracerTest {
   protected:
     void addLight(const Vec3& toLight, float radius, float eyeDistanceSquared) {
+        recent.clear();
         lights.push_back(std::make_unique<Light>(Vec3{}, &world, Vec3{1, 1, 1}));
         Light& light = *lights.back();
         light.flags = kLightOn;
@@ -48,7 +49,48 @@ class HaloLanesTest : public TracerTest {
                     << hitDistance;
             }
         }
+        expectSamePixelLanes({direction, hit, hitDistance, scalar});
     }
+
+    // The pixel lanes on this pixel and the ones before it with the same lights, a lane each.
+    struct Pixel {
+        Vec3 direction;
+        bool hit;
+        float hitDistance;
+        std::array<float, kHaloLaneCount> strengths;
+    };
+    void expectSamePixelLanes(const Pixel& pixel) {
+        if (recent.size() == 8) {
+            recent.erase(recent.begin());
+        }
+        recent.push_back(pixel);
+        for (const int width : kWidths) {
+            if (static_cast<int>(recent.size()) < width) {
+                continue;
+            }
+            const auto first = recent.end() - width;
+            std::array<float, 8> unitX{}, unitY{}, unitZ{}, distances{};
+            std::array<std::int32_t, 8> hits{};
+            for (int p = 0; p < width; ++p) {
+                unitX[p] = first[p].direction.x;
+                unitY[p] = first[p].direction.y;
+                unitZ[p] = first[p].direction.z;
+                hits[p] = first[p].hit ? -1 : 0;
+                distances[p] = first[p].hitDistance;
+            }
+            std::array<float, kHaloLaneCount * 8> lanes{};
+            haloStrengthsPixelLanes(width, world.haloLanes, unitX.data(), unitY.data(),
+                                    unitZ.data(), hits.data(), distances.data(), lanes.data());
+            for (int p = 0; p < width; ++p) {
+                for (int i = 0; i < world.haloLightCount; ++i) {
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(lanes[i * width + p]),
+                              std::bit_cast<std::uint32_t>(first[p].strengths[i]))
+                        << width << " pixel lanes, lane " << p << ", light " << i;
+                }
+            }
+        }
+    }
+    std::vector<Pixel> recent;
 
     static std::vector<int> availableWidths() {
         std::vector<int> widths;
