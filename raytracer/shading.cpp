@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "numeric/float_powers.h"
 #include "raytracer/engine_settings.h"
 #include "raytracer/fast_inv_sqrt.h"
 #include "raytracer/light.h"
@@ -65,8 +66,8 @@ Vec3 addDirectLight(const World& world, const SceneObject* surface, const Vec3& 
         }
         const float cosine = facing * inverseDistance;
         const float falloff = 1.0f / distanceSquared;
-        const float highlight =
-            std::exp2(static_cast<float>(surface->specularExponent) * std::log2(cosine));
+        const float highlight = numeric::exp2Float(static_cast<float>(surface->specularExponent) *
+                                                   numeric::log2Float(cosine));
         out = out + (light->color * surface->color) * (cosine * falloff) +
               surface->specularColor * (highlight * falloff);
     }
