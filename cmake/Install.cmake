@@ -3,6 +3,7 @@
 #   bin/varnok, bin/tessel0, bin/tessel4   the launcher, once under each name
 #   lib/varnok-tessel/                     the programs themselves
 #   share/varnok-tessel/                   the module and the pictures
+#   share/applications/, share/icons/      a desktop entry and an icon for each program
 # The launcher finds the other two folders from its own place, so they must lie below the prefix.
 include(GNUInstallDirs)
 foreach(dir BINDIR LIBDIR DATADIR)
@@ -28,3 +29,21 @@ foreach(program ${demo_programs})
     install(PROGRAMS ${CMAKE_BINARY_DIR}/launcher.sh DESTINATION ${CMAKE_INSTALL_BINDIR}
             RENAME ${program})
 endforeach()
+
+# The desktop entries: varnok asks for its video mode in the terminal it was started from.
+set(desktop_varnok "varnok;The intro: a video-mode menu, then pictures cued by the music;true")
+set(desktop_tessel0 "tessel0;A real-time ray tracer: mirror tubes and rings under halos;false")
+set(desktop_tessel4 "tessel4;A real-time ray tracer with shadows, while the music plays;false")
+foreach(program ${demo_programs})
+    list(GET desktop_${program} 0 desktop_name)
+    list(GET desktop_${program} 1 desktop_comment)
+    list(GET desktop_${program} 2 desktop_terminal)
+    configure_file(tools/dist/program.desktop.in ${CMAKE_BINARY_DIR}/desktop/${program}.desktop
+                   @ONLY)
+    install(FILES ${CMAKE_BINARY_DIR}/desktop/${program}.desktop
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    install(FILES tools/dist/icons/${program}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps)
+endforeach()
+
+include(cmake/Package.cmake)

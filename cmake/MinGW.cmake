@@ -12,5 +12,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # The compiler's own runtime (libstdc++, libgcc, winpthread) linked in: SDL2.dll is the only DLL
-# beside the programs.
-set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+# beside the programs. Stripped: the zip is for running them.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -s")

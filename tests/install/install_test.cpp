@@ -64,6 +64,10 @@ TEST_F(Installation, HoldsTheLaunchersTheProgramsAndExactlyTheirData) {
         "share/varnok-tessel/brel.pcx",     "share/varnok-tessel/oskit.pcx"};
     std::set<std::string> expected = programs;
     expected.insert(data.begin(), data.end());
+    for (const char* program : {"varnok", "tessel0", "tessel4"}) {
+        expected.insert(std::string("share/applications/") + program + ".desktop");
+        expected.insert(std::string("share/icons/hicolor/64x64/apps/") + program + ".png");
+    }
 
     std::set<std::string> installed;
     for (const auto& entry : fs::recursive_directory_iterator(prefix_)) {

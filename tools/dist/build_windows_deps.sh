@@ -28,6 +28,12 @@ export CFLAGS="-O2 -ffp-contract=off"
 export CXXFLAGS="$CFLAGS"
 export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig"
 
+# Each library's licence, which goes with its code into the Windows zip.
+licence() {
+    mkdir -p "$prefix/licenses"
+    cp "$2/debian/copyright" "$prefix/licenses/$1.txt"
+}
+
 cmake_build() {
     local source=$1
     shift
@@ -39,13 +45,16 @@ cmake_build() {
 }
 
 zlib=$(fetch zlib1g-dev)
+licence zlib "$zlib"
 (cd "$zlib" && CHOST=$host ./configure --static --prefix="$prefix" >/dev/null &&
     make -j "$jobs" install >/dev/null)
 
 png=$(fetch libpng-dev)
+licence libpng "$png"
 cmake_build "$png" -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF
 
 openmpt=$(fetch libopenmpt-dev)
+licence libopenmpt "$openmpt"
 (cd "$openmpt" && ./configure --host=$host --prefix="$prefix" \
     --disable-shared --enable-static --disable-openmpt123 --disable-examples --disable-tests \
     --disable-doxygen-doc --without-zlib --without-mpg123 --without-ogg --without-vorbis \
@@ -54,6 +63,7 @@ openmpt=$(fetch libopenmpt-dev)
     make -j "$jobs" install >/dev/null)
 
 sdl=$(fetch libsdl2-dev)
+licence SDL2 "$sdl"
 cmake_build "$sdl" -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON \
     -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF \
     -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_VULKAN=OFF -DSDL_OPENGLES=OFF

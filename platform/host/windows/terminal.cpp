@@ -111,12 +111,13 @@ int Terminal::readByte() {
         gSaved.store(mode);
         // Marked raw before the switch, as on the terminal.
         gRaw.store(true);
-        SetConsoleMode(in, (mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT)) |
-                               ENABLE_PROCESSED_INPUT);
+        SetConsoleMode(in, ENABLE_PROCESSED_INPUT);
     }
     for (;;) {
+        // The wait without waiting is what has wine's console read its terminal.
         DWORD waiting = 0;
-        if (GetNumberOfConsoleInputEvents(in, &waiting) == 0 || waiting == 0) {
+        if (WaitForSingleObject(in, 0) != WAIT_OBJECT_0 ||
+            GetNumberOfConsoleInputEvents(in, &waiting) == 0 || waiting == 0) {
             return -1;
         }
         INPUT_RECORD record{};
