@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <thread>
+#include <utility>
 
 namespace pc {
 
@@ -23,21 +24,36 @@ bool Clock::isVirtual() const {
     return kind_ == ClockKind::virtual_;
 }
 
+std::int64_t Clock::hostNow() const {
+    return base_.fromNanoseconds(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::chrono::steady_clock::now() - start_)
+                                     .count());
+}
+
 std::int64_t Clock::peek() const {
     if (isVirtual()) {
         return virtualFrameEnd_;
     }
-    return base_.fromNanoseconds(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                     std::chrono::steady_clock::now() - start_)
-                                     .count());
+    return std::max(hostNow(), realFrameEnd_);
 }
 
 std::int64_t Clock::now() {
     if (isVirtual() && virtualFrameEnd_ > virtualNow_) {
         virtualNow_ = virtualFrameEnd_;
         notifyListeners(virtualNow_);
+    } else if (!isVirtual() && realFrameEnd_ > 0) {
+        std::this_thread::sleep_until(steadyTimeOf(std::exchange(realFrameEnd_, 0)));
+        notifyListeners(hostNow());
     }
     return peek();
+}
+
+std::int64_t Clock::frameStart() const {
+    const std::int64_t time = peek();
+    if (isVirtual() || !paced_) {
+        return time;
+    }
+    return time / base_.unitsPerFrame() * base_.unitsPerFrame();
 }
 
 std::uint64_t Clock::timeStampCounter() {
@@ -58,8 +74,9 @@ void Clock::endFrame() {
         virtualFrameEnd_ = slotEnd + frame;
         return;
     }
-    // The next slot: a late frame starts a fresh one, with no catching up.
-    advanceTo((now() / frame + 1) * frame);
+    // The end of the slot under way, slept to at the program's next look (a late frame starts a
+    // fresh slot, with no catching up).
+    realFrameEnd_ = (now() / frame + 1) * frame;
 }
 
 std::int64_t Clock::scheduleStart(std::int64_t time) const {

@@ -4,12 +4,13 @@
 // kit's ticks and mixing) follows this clock. Times are in the exact units of time_base.h,
 // counted from the machine's start (power-on).
 //
-// The program's frames are the slots of 1/fps from power-on, on either clock. On the virtual
-// clock a frame's end passes when the program next looks at the clock (the counter, the sound
-// kit) or waits, or at the next frame boundary at the latest. So whatever the program does
-// between its poll and that look (the intro's first phase presents there) belongs to the frame
-// the poll began. A poll that comes mid-slot (the first after a wait) ends that slot at once:
-// what the program presented before it (the scene programs' first picture) stands there.
+// The program's frames are the slots of 1/fps from power-on, on either clock. A frame's end
+// passes when the program next looks at the clock (the counter, the sound kit) or waits, or at
+// the next frame boundary at the latest: the virtual clock moves on there, the real clock sleeps
+// there until the slot's end. So whatever the program does between its poll and that look (the
+// intro's first phase presents there) belongs to the frame the poll began. On the virtual clock a
+// poll that comes mid-slot (the first after a wait) ends that slot at once: what the program
+// presented before it (the scene programs' first picture) stands there.
 #pragma once
 
 #include <chrono>
@@ -45,10 +46,13 @@ class Clock {
     // machine's own timing of keys and of the quit request.
     std::int64_t peek() const;
     std::uint64_t timeStampCounter();  // now x counterHz
+    // The start of the frame under way as peek() sees it: on the paced real clock the slot the
+    // time lies in, where the program woke; otherwise that time itself.
+    std::int64_t frameStart() const;
 
     // The frame boundary: once any frame end still pending has passed, the virtual clock ends
     // the slot under way if the boundary comes mid-slot, and the next frame ends with the next
-    // slot; the real clock sleeps until the next 1/fps slot from its start (no sleep with fps 0).
+    // slot; the real clock's frame ends with the slot under way (never with fps 0).
     void endFrame();
     // A blocking wait (console read, HLT) until `time`: the virtual clock jumps there, the real
     // clock sleeps until then.
@@ -70,6 +74,7 @@ class Clock {
 
   private:
     void notifyListeners(std::int64_t now);
+    std::int64_t hostNow() const;  // the real clock's time, any frame end pending aside
 
     ClockKind kind_;
     TimeBase base_;
@@ -78,6 +83,7 @@ class Clock {
     std::chrono::steady_clock::time_point start_;
     std::int64_t virtualNow_ = 0;       // what the listeners were last told
     std::int64_t virtualFrameEnd_ = 0;  // a frame end still to pass when above virtualNow_
+    std::int64_t realFrameEnd_ = 0;     // a frame end the real clock is still to sleep to, or 0
     std::vector<TimeListener*> listeners_;
 };
 

@@ -117,8 +117,16 @@ class SoundKit final : public TimeListener {
                 return outputs_->open(choice.deviceName, sampleRate, std::move(fill));
             };
         }
-        realOutput_ = std::make_unique<RealTimeOutput>(*mixer_, sink_, openDevice);
+        realOutput_ =
+            std::make_unique<RealTimeOutput>(*mixer_, sink_, openDevice, hostNanoseconds(0));
         return realOutput_->playsOnDevice() || (audio_ == AudioKind::none || choice.silent);
+    }
+
+    // The host's steady time of a platform time, as the real-time output counts it.
+    std::int64_t hostNanoseconds(std::int64_t time) const {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   clock_.steadyTimeOf(time).time_since_epoch())
+            .count();
     }
 
     SoundModule* load(const char* fileName) {
@@ -154,6 +162,12 @@ class SoundKit final : public TimeListener {
         }
         stopPlaying();
         module->player->setLooping(loop);
+        if (realOutput_) {
+            // Without a device the module starts with the next frame, as on the virtual clock,
+            // where a call comes at a frame's end: its rows keep the frames' phase.
+            realOutput_->mixSilenceTo(
+                hostNanoseconds(clock_.frameStart() + clock_.base().unitsPerFrame()));
+        }
         mixer_->attach(module->player.get());
         playing_ = module;
         handle_ = ++lastHandle_;
@@ -170,7 +184,11 @@ class SoundKit final : public TimeListener {
         if (!isPlaying(play)) {
             return false;
         }
-        const std::int64_t heard = realOutput_ ? realOutput_->framesHeard() : mixer_->framesMixed();
+        // As of the frame's start: every look of the program in a frame hears the same row, as
+        // on the virtual clock, and a row shows in the first frame that starts after it.
+        const std::int64_t heard =
+            realOutput_ ? realOutput_->framesHeard(hostNanoseconds(clock_.frameStart()))
+                        : mixer_->framesMixed();
         const SongPosition position = mixer_->positionHeard(heard);
         // libopenmpt reports neither the tick within the row nor a loop count: both stay 0.
         status = PlayStatus{position.order, position.pattern, position.row, 0, 0};
@@ -239,7 +257,7 @@ class SoundKit final : public TimeListener {
             return;
         }
         const auto deadline = std::chrono::steady_clock::now() + kDrainLimit;
-        while (realOutput_->framesHeard() < fadeEnd &&
+        while (realOutput_->framesHeard(steadyNanoseconds()) < fadeEnd &&
                std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(kDrainPoll);
         }

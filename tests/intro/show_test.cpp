@@ -4,8 +4,6 @@
 // with the show).
 #include <gtest/gtest.h>
 
-#include <libopenmpt/libopenmpt.hpp>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -18,8 +16,8 @@
 
 #include "intro/effects.h"
 #include "intro/frame_buffer.h"
-#include "intro/image_loaders.h"
 #include "tests/intro/choice_screens.h"
+#include "tests/intro/show_capture.h"
 #include "tests/support/captured_frames.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/png_file.h"
@@ -30,45 +28,10 @@
 namespace intro {
 namespace {
 
+using namespace test;
+
 using test_support::readPng;
 using test_support::TempFolder;
-
-constexpr int kFramesPerSecond = 70;
-constexpr Pixel kColor = 0xFFFFFF;
-
-// The time at which the module reaches (position, row), by libopenmpt's own timing.
-double rowSeconds(int position, int row) {
-    const std::vector<std::uint8_t> bytes =
-        test_support::readFileBytes(std::filesystem::path(DEMO_DATA_DIR) / "mordune.xm");
-    openmpt::module module(bytes.data(), bytes.size());
-    return module.set_position_order_row(position, row);
-}
-
-// The frame at which the module reaches (position, row).
-int cueFrame(int position, int row) {
-    return static_cast<int>(std::ceil(rowSeconds(position, row) * kFramesPerSecond));
-}
-
-// The pictures as the program should read them from the data folder.
-struct Pictures {
-    Pictures() {
-        const test_support::CurrentFolder data(std::filesystem::path(DEMO_DATA_DIR));
-        loadRawImage("dunmar.raw", background);
-        loadRawImage("trippage.raw", finalPicture);
-        loadPcxImage("they.pcx", words[0]);
-        loadPcxImage("are.pcx", words[1]);
-        loadPcxImage("coming.pcx", words[2]);
-        loadPcxImage("brel.pcx", banner);
-        loadPcxImage("oskit.pcx", fullGrey);
-    }
-    std::vector<Pixel> background = std::vector<Pixel>(kScreenPixels);
-    std::vector<Pixel> finalPicture = std::vector<Pixel>(kScreenPixels);
-    std::array<std::vector<std::uint8_t>, 3> words{std::vector<std::uint8_t>(25600),
-                                                   std::vector<std::uint8_t>(25600),
-                                                   std::vector<std::uint8_t>(25600)};
-    std::vector<std::uint8_t> banner = std::vector<std::uint8_t>(51200);
-    std::vector<std::uint8_t> fullGrey = std::vector<std::uint8_t>(kScreenPixels);
-};
 
 // Draws with the intro's own primitives into a FrameBuffer of the test's own.
 class Drawing {
@@ -107,57 +70,6 @@ class TunnelFrames {
     Streaks streaks_ = makeStreaks();
     int done_ = 0;
 };
-
-class Capture {
-  public:
-    explicit Capture(const TempFolder& folder)
-        : folder_(folder.path()), count_(test_support::frameCount(folder_)) {}
-    int count() const { return count_; }
-    pc::Picture frame(int n) const {
-        std::optional<pc::Picture> picture = readPng(test_support::framePath(folder_, n));
-        EXPECT_TRUE(picture.has_value()) << "frame " << n;
-        return picture.value_or(pc::Picture{});
-    }
-    // The first frame from `from` on that satisfies `test`, or -1.
-    int find(int from, const std::function<bool(const pc::Picture&)>& test) const {
-        for (int n = std::max(from, 0); n < count_; ++n) {
-            if (test(frame(n))) {
-                return n;
-            }
-        }
-        return -1;
-    }
-
-  private:
-    std::filesystem::path folder_;
-    int count_;
-};
-
-bool shows(const pc::Picture& screen, const std::vector<Pixel>& expected) {
-    return screen.width == kScreenWidth && screen.height == kScreenHeight &&
-           screen.pixels == expected;
-}
-
-bool blackAbove(const pc::Picture& screen, int rows) {
-    return screen.width == kScreenWidth &&
-           std::all_of(screen.pixels.begin(), screen.pixels.begin() + rows * kScreenWidth,
-                       [](std::uint32_t p) { return p == 0; });
-}
-
-// A pixel the full grey picture draws, bright enough to tell from the tunnel under it.
-int pixelOfGrey(const Pictures& pictures) {
-    for (int i = 0; i < kScreenPixels; ++i) {
-        if (pictures.fullGrey[i] > 200) {
-            return i;
-        }
-    }
-    return 0;
-}
-
-bool white(const pc::Picture& screen) {
-    return !screen.pixels.empty() &&
-           std::ranges::all_of(screen.pixels, [](std::uint32_t p) { return p == kColor; });
-}
 
 // Phase 1: where a word covers the background, the word; elsewhere the background with its
 // red and blue, and a green that may only have grown. Measures the swell where no word ever
@@ -370,63 +282,14 @@ TEST_F(Show, KeysReadInTheTitlePhaseCostItNoFrame) {
 // after the row (the program sees the row at its first 70 Hz look after it).
 TEST_F(Show, EveryCueIsShownWithinFifteenMillisecondsOfItsRow) {
     const Capture capture(*folder_);
-    const Pictures pictures;
-    // A pixel of word `w` that no word drawn later covers and the words before do not show.
-    const auto wordPixel = [&](int w) {
-        constexpr int kTops[] = {0, 40, 120};
-        for (int i = 0; i < 320 * 80; ++i) {
-            const int y = kTops[w] + i / 320;
-            bool shownBefore = false;
-            for (int v = 0; v < 3; ++v) {
-                const int row = y - kTops[v];
-                const bool inside = row >= 0 && row < 80 && pictures.words[v][row * 320 + i % 320];
-                shownBefore |= v != w && inside;
-            }
-            if (pictures.words[w][i] > 16 && !shownBefore) {
-                return std::pair{y * kScreenWidth + i % 320, pictures.words[w][i] * 0x010101u};
-            }
-        }
-        return std::pair{-1, 0u};
-    };
-    struct Cue {
-        const char* name;
-        int position, row;
-        std::function<bool(const pc::Picture&)> shown;
-    };
-    const auto word = [&](int w) {
-        return [pixel = wordPixel(w)](const pc::Picture& s) {
-            return s.width == kScreenWidth && s.pixels[pixel.first] == pixel.second;
-        };
-    };
-    const Cue cues[] = {
-        {"first word", 0, 7, word(0)},
-        {"second word", 0, 9, word(1)},
-        {"third word", 0, 10, word(2)},
-        {"banner", 0, 13, [](const pc::Picture& s) { return blackAbove(s, 60); }},
-        {"white flash and crash", 0, 37, white},
-        {"tunnel", 1, 0,
-         [](const pc::Picture& s) {
-             return s.width == kScreenWidth && !blackAbove(s, 60) && !white(s);
-         }},
-        {"credits", 1, 20,
-         [&](const pc::Picture& s) {
-             return s.width == kScreenWidth &&
-                    s.pixels[pixelOfGrey(pictures)] ==
-                        pictures.fullGrey[pixelOfGrey(pictures)] * 0x010101u;
-         }},
-    };
-    int from = 0;
-    for (const Cue& cue : cues) {
+    for (const CueShown& cue : cuesShown(capture, Pictures())) {
+        ASSERT_GE(cue.frame, 0) << cue.name;
         const double row = rowSeconds(cue.position, cue.row);
-        const int first =
-            capture.find(std::max(from, cueFrame(cue.position, cue.row) - 3), cue.shown);
-        ASSERT_GE(first, 0) << cue.name;
-        const double offsetMs = (first / static_cast<double>(kFramesPerSecond) - row) * 1000;
+        const double offsetMs = (cue.frame / static_cast<double>(kFramesPerSecond) - row) * 1000;
         std::cout << cue.name << ": row " << cue.position << "." << cue.row << " at " << row
-                  << " s, frame " << first << ", " << offsetMs << " ms\n";
+                  << " s, frame " << cue.frame << ", " << offsetMs << " ms\n";
         EXPECT_GE(offsetMs, 0.0) << cue.name;
         EXPECT_LE(offsetMs, 15.0) << cue.name;
-        from = first;
     }
 }
 

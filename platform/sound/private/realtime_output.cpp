@@ -7,11 +7,11 @@
 
 namespace pc {
 RealTimeOutput::RealTimeOutput(SoundMixer& mixer, AudioSink* sink,
-                               const AudioDeviceOpener& openDevice)
+                               const AudioDeviceOpener& openDevice, std::int64_t startNanoseconds)
     : mixer_(mixer),
       sink_(sink),
-      startNanoseconds_(steadyNanoseconds()),
-      lastCallbackNanoseconds_(startNanoseconds_) {
+      startNanoseconds_(startNanoseconds),
+      lastCallbackNanoseconds_(steadyNanoseconds()) {
     if (openDevice) {
         device_ = openDevice([this](std::int16_t* out, std::size_t frames) { fill(out, frames); });
     }
@@ -42,11 +42,31 @@ std::int64_t RealTimeOutput::framesDue(std::int64_t nowNanoseconds) const {
     return (nowNanoseconds - startNanoseconds_) * mixer_.sampleRate() / 1'000'000'000;
 }
 
-std::int64_t RealTimeOutput::framesHeard() {
+std::int64_t RealTimeOutput::framesHeard(std::int64_t atNanoseconds) {
+    const std::int64_t now = steadyNanoseconds();
     if (playsOnDevice()) {
-        return queue_->framesHeard(mixer_.framesMixed(), steadyNanoseconds());
+        return queue_->framesHeard(mixer_.framesMixed(), now);
     }
-    return mixer_.framesMixed();
+    std::lock_guard lock(fillLock_);
+    if (!playsOnDevice()) {
+        mixDue(now);
+    }
+    return std::min(mixer_.framesMixed(), framesDue(std::min(atNanoseconds, now)));
+}
+
+void RealTimeOutput::mixSilenceTo(std::int64_t untilNanoseconds) {
+    std::lock_guard lock(fillLock_);
+    if (!playsOnDevice()) {
+        mixDue(untilNanoseconds);
+    }
+}
+
+void RealTimeOutput::mixDue(std::int64_t nowNanoseconds) {
+    const std::int64_t missing = framesDue(nowNanoseconds) - audibleFrames_.load();
+    if (missing > 0) {
+        mixer_.mix(missing, sink_);
+        audibleFrames_ += missing;
+    }
 }
 
 void RealTimeOutput::fill(std::int16_t* interleaved, std::size_t frames) {
@@ -87,11 +107,8 @@ void RealTimeOutput::pace() {
             }
         }
         if (!playsOnDevice()) {
-            const std::int64_t missing = framesDue(now) - audibleFrames_.load();
-            if (missing > 0) {
-                mixer_.mix(missing, sink_);
-                audibleFrames_ += missing;
-            }
+            std::lock_guard fillLock(fillLock_);
+            mixDue(now);
         }
         // After a long stall of the host, pace from now rather than in a burst of wake-ups.
         wake = std::max(wake, now - kPacingNanoseconds);

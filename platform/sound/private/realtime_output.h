@@ -32,20 +32,29 @@ class RealTimeOutput {
     static constexpr std::int64_t kStallNanoseconds = 500'000'000;
 
     // `openDevice` may be empty or fail: the output is then silent from the start. `sink` (may
-    // be null) receives what is heard.
-    RealTimeOutput(SoundMixer& mixer, AudioSink* sink, const AudioDeviceOpener& openDevice);
+    // be null) receives what is heard. The stream's frame 0 is due at `startNanoseconds` of host
+    // steady time: the machine's power-on, so that a silent stream and its capture keep the
+    // platform clock's time.
+    RealTimeOutput(SoundMixer& mixer, AudioSink* sink, const AudioDeviceOpener& openDevice,
+                   std::int64_t startNanoseconds);
     ~RealTimeOutput();  // device closed, thread stopped
     RealTimeOutput(const RealTimeOutput&) = delete;
     RealTimeOutput& operator=(const RealTimeOutput&) = delete;
 
     // A device is playing (it was opened and has not stalled).
     bool playsOnDevice() const { return deviceLive_.load(std::memory_order_acquire); }
-    // Frames of the mixer's stream heard by now.
-    std::int64_t framesHeard();
+    // Frames of the mixer's stream heard: with a device, by now; without one, all that is due by
+    // `atNanoseconds` of host steady time (not past now), mixed here when the pacing thread has
+    // not yet done so.
+    std::int64_t framesHeard(std::int64_t atNanoseconds);
+    // Without a device, the stream mixed on (silence where nothing plays) to all that is due by
+    // `untilNanoseconds`, ahead of time if need be; with one, nothing.
+    void mixSilenceTo(std::int64_t untilNanoseconds);
 
   private:
     void fill(std::int16_t* interleaved, std::size_t frames);
     void pace();
+    void mixDue(std::int64_t nowNanoseconds);  // with fillLock_ held
     std::int64_t framesDue(std::int64_t nowNanoseconds) const;
 
     SoundMixer& mixer_;

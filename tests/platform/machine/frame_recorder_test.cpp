@@ -130,6 +130,29 @@ TEST_F(KeyWaiting, IsReadWithoutLosingTheFramesPicture) {
     EXPECT_EQ(sink_.frames[0].pixels, presented.pixels);
 }
 
+// On the real clock too: the poll's sleep to the slot's end waits for the program's next look.
+class RealFrameTimeline : public FrameTimeline {
+  protected:
+    RealFrameTimeline() : FrameTimeline(realSettings()) {}
+    static Settings realSettings() {
+        Settings settings = test_support::virtualSettings();
+        settings.clock = ClockKind::real;
+        return settings;
+    }
+};
+
+TEST_F(RealFrameTimeline, APicturePresentedRightAfterThePollBelongsToTheFrameThePollBegan) {
+    setMode13();
+    fill(1);
+    inPort(0x60);
+    fill(2);
+    const Picture presented = machine_.screen();
+    const std::size_t before = sink_.frames.size();
+    readTimeStampCounter();
+    ASSERT_GT(sink_.frames.size(), before);
+    EXPECT_EQ(sink_.frames.back().pixels, presented.pixels);
+}
+
 TEST_F(FrameTimeline, TheRunEndsWithTheFrameItEndedIn) {
     setMode13();
     fill(15);

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/sound/private/module_player.h"
+#include "platform/sound/private/tick_thread.h"
 #include "platform/sound/sound_kit.h"
 #include "tests/support/sound_fixtures.h"
 #include "tests/support/temp_folder.h"
@@ -74,12 +75,12 @@ struct Playing {
 int rowHeardAfter(std::chrono::milliseconds wait, const pc::AudioDeviceOpener& openDevice,
                   bool* playsOnDevice = nullptr) {
     Playing playing;
-    pc::RealTimeOutput output(playing.mixer, nullptr, openDevice);
+    pc::RealTimeOutput output(playing.mixer, nullptr, openDevice, pc::steadyNanoseconds());
     std::this_thread::sleep_for(wait);
     if (playsOnDevice != nullptr) {
         *playsOnDevice = output.playsOnDevice();
     }
-    return playing.mixer.positionHeard(output.framesHeard()).row;
+    return playing.mixer.positionHeard(output.framesHeard(pc::steadyNanoseconds())).row;
 }
 
 TEST(RealTimeOutput, WithoutDeviceTheSongAdvancesInRealTime) {
