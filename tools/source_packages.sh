@@ -5,6 +5,21 @@
 #                               state changes, and no mirror is named here
 #   fetch BINARY                unpacks under WORK the source package that BINARY came from and
 #                               prints the folder it made
+#   library_cache PREFIX        sets prefix (made, absolute), stamp and work (a scratch folder
+#                               removed on exit), then source_packages_init; a prefix that holds
+#                               a finished build (its stamp) ends the script at once
+library_cache() {
+    prefix=$1
+    stamp="$prefix/.complete"
+    [ -f "$stamp" ] && exit 0
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    mkdir -p "$prefix"
+    prefix=$(realpath "$prefix")
+    stamp="$prefix/.complete"
+    source_packages_init "$work"
+}
+
 source_packages_init() {
     source_work=$1
     local apt_dir="$source_work/apt" file

@@ -39,6 +39,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/host/terminal_quit.h"
+
 namespace pc {
 namespace {
 
@@ -63,8 +65,6 @@ std::vector<int> endingSignals() {
     return signals;
 }
 
-std::atomic<bool> gInterruptRequested{false};
-std::atomic<int> gQuitSignal{0};  // the first quit signal of this terminal's life
 std::atomic<bool> gRaw{false};
 std::atomic<bool> gContinued{false};  // set by SIGCONT: raw mode is to be entered again
 termios gSaved{};
@@ -83,9 +83,7 @@ void restoreSavedMode() {
 }
 
 void onQuitSignal(int signal) {
-    int none = 0;
-    if (gQuitSignal.compare_exchange_strong(none, signal)) {
-        gInterruptRequested.store(true);
+    if (terminal_quit::request(signal)) {
         return;
     }
     restoreSavedMode();
@@ -176,25 +174,9 @@ void enterRawMode() {
 }  // namespace
 
 Terminal::Terminal() : interactive_(isatty(STDIN_FILENO) == 1) {
-    gQuitSignal.store(0);
-    gInterruptRequested.store(false);
+    terminal_quit::reset();
     static std::once_flag installed;
     std::call_once(installed, installHandlers);
-}
-
-Terminal::~Terminal() {
-    restore();
-}
-
-void Terminal::poll(InputSink& input, std::int64_t) {
-    if (interactive_) {
-        for (int byte = readByte(); byte >= 0; byte = readByte()) {
-            input.characterTyped(static_cast<std::uint8_t>(byte));
-        }
-    }
-    if (gInterruptRequested.load()) {
-        input.quitRequested();
-    }
 }
 
 int Terminal::readByte() {
@@ -245,14 +227,6 @@ int Terminal::afterEscape() {
 
 void Terminal::restore() {
     restoreSavedMode();
-}
-
-std::atomic<bool>& Terminal::interruptRequested() {
-    return gInterruptRequested;
-}
-
-int Terminal::quitSignal() {
-    return gQuitSignal.load();
 }
 
 }  // namespace pc

@@ -9,18 +9,9 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
-prefix=${1:-${DEMO_WINDOWS_DEPS:-$HOME/.cache/varnok-tessel/windows-deps}}
-stamp="$prefix/.complete"
-[ -f "$stamp" ] && exit 0
-
-jobs=$(nproc)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$prefix"
-prefix=$(realpath "$prefix")
-
 source "$root/tools/source_packages.sh"
-source_packages_init "$work"
+library_cache "${1:-${DEMO_WINDOWS_DEPS:-$HOME/.cache/varnok-tessel/windows-deps}}"
+jobs=$(nproc)
 
 host=x86_64-w64-mingw32
 export CC=$host-gcc-posix CXX=$host-g++-posix AR=$host-gcc-ar-posix RANLIB=$host-gcc-ranlib-posix

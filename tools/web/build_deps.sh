@@ -6,18 +6,9 @@
 # own ports download their sources, which a closed network refuses; these come through apt.
 set -euo pipefail
 
-prefix=${1:-${DEMO_WEB_DEPS:-$HOME/.cache/varnok-tessel/web-deps}}
-stamp="$prefix/.complete"
-[ -f "$stamp" ] && exit 0
-
-jobs=$(nproc)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$prefix"
-prefix=$(realpath "$prefix")
-
 source "$(dirname "$0")/../source_packages.sh"
-source_packages_init "$work"
+library_cache "${1:-${DEMO_WEB_DEPS:-$HOME/.cache/varnok-tessel/web-deps}}"
+jobs=$(nproc)
 
 # Size and speed, no fused multiply-add, as the project itself.
 # libopenmpt reports failures as exceptions, which emscripten turns off by default.

@@ -27,11 +27,11 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/host/terminal_quit.h"
+
 namespace pc {
 namespace {
 
-std::atomic<bool> gInterruptRequested{false};
-std::atomic<int> gQuitSignal{0};
 std::atomic<bool> gRaw{false};
 std::atomic<DWORD> gSaved{0};
 
@@ -48,12 +48,10 @@ void restoreSavedMode() {
 BOOL WINAPI onConsoleEvent(DWORD event) {
     const bool person = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
     const int signal = person ? SIGINT : SIGTERM;
-    int none = 0;
-    if (!gQuitSignal.compare_exchange_strong(none, signal)) {
+    if (!terminal_quit::request(signal)) {
         restoreSavedMode();
         ExitProcess(128 + signal);
     }
-    gInterruptRequested.store(true);
     if (!person) {
         // Returning would end the process now: the program's own shutdown ends it instead, or
         // Windows does when its time is up.
@@ -77,25 +75,9 @@ bool isConsole(HANDLE handle) {
 }  // namespace
 
 Terminal::Terminal() : interactive_(isConsole(consoleInput())) {
-    gQuitSignal.store(0);
-    gInterruptRequested.store(false);
+    terminal_quit::reset();
     static std::once_flag installed;
     std::call_once(installed, installHandlers);
-}
-
-Terminal::~Terminal() {
-    restore();
-}
-
-void Terminal::poll(InputSink& input, std::int64_t) {
-    if (interactive_) {
-        for (int byte = readByte(); byte >= 0; byte = readByte()) {
-            input.characterTyped(static_cast<std::uint8_t>(byte));
-        }
-    }
-    if (gInterruptRequested.load()) {
-        input.quitRequested();
-    }
 }
 
 int Terminal::readByte() {
@@ -134,14 +116,6 @@ int Terminal::readByte() {
 
 void Terminal::restore() {
     restoreSavedMode();
-}
-
-std::atomic<bool>& Terminal::interruptRequested() {
-    return gInterruptRequested;
-}
-
-int Terminal::quitSignal() {
-    return gQuitSignal.load();
 }
 
 }  // namespace pc
