@@ -5,7 +5,7 @@
 #     varnok-tessel_VERSION_amd64.deb               BUILD's installation under /usr, by CPack
 #     varnok-tessel-VERSION-windows-x86_64.zip      WINDOWS_BIN's programs, SDL2.dll, DATA
 #     varnok-tessel-VERSION-web.zip                 the site folder WEB_SITE
-#     varnok-tessel-VERSION-NAME.mp4                each recording in VIDEOS, when given
+#     varnok-tessel-VERSION-NAME.mp4 (or .mkv)      each recording in VIDEOS, when given
 #     SHA256SUMS                                    one line for each of them
 # Each archive holds one folder of its own name. Archive entries carry no owner or time of this
 # machine, so that the same trees give the same bytes.
@@ -58,9 +58,11 @@ cp -r "$site" "$stage/$name-web"
 zip_folder "$name-web" "$dist/$name-web.zip"
 
 if [ -n "$videos" ]; then
-    for video in "$videos"/*.mp4; do
+    shopt -s nullglob
+    for video in "$videos"/*.mp4 "$videos"/*.mkv; do
         cp "$video" "$dist/$name-$(basename "$video")"
     done
+    shopt -u nullglob
 fi
 
 (cd "$dist" && find . -maxdepth 1 -type f ! -name SHA256SUMS -printf '%f\n' | LC_ALL=C sort |

@@ -88,6 +88,9 @@ done
 Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 export DISPLAY=:$display
+# Wine's desktop started headless for the captures would keep this display from its windows.
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
 wait_for "xdpyinfo >/dev/null 2>&1 || xwd -root -silent >/dev/null 2>&1" 10 || failed "Xvfb did not start"
 # The program's window: the largest shown on the display (wine's own are a pixel or so), as
 # "ID WIDTH HEIGHT", or nothing.
@@ -101,10 +104,10 @@ shown_window() {
 for program in varnok tessel0 tessel4; do
     keys=
     [ "$program" != varnok ] || keys=1
-    (cd "$windows" && DEMO_DISPLAY=window DEMO_AUDIO=none DEMO_KEYS=$keys DEMO_QUIT_AFTER=6 \
+    (cd "$windows" && DEMO_DISPLAY=window DEMO_AUDIO=none DEMO_KEYS=$keys DEMO_QUIT_AFTER=15 \
         timeout 60 wine "$program.exe" </dev/null >/dev/null 2>&1) &
     window_pid=$!
-    if wait_for "[ -n \"\$(shown_window)\" ]" 30; then
+    if wait_for "[ -n \"\$(shown_window)\" ]" 60; then
         sleep 2
         read -r window WIDTH HEIGHT <<<"$(shown_window)"
         # 4:3 within a pixel of rounding.
