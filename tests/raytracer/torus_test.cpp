@@ -134,6 +134,17 @@ TEST_F(TorusShortcutTest, AnswersAsTheSolverOverRandomRays) {
     EXPECT_GT(skipped, 50000) << "lines well clear of the ring";
 }
 
+// The n-th ring of a run that looks through holes: every fifth of the scenes' own proportions,
+// the others of any with a hole; returns how far from the eye to put it, mostly 1 to 16
+// enclosing radii, every fourth 16 to 4096.
+float shapeRingSeenThroughItsHole(Torus& ring, int n, std::mt19937& random) {
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const float major = n % 5 == 0 ? 0.4f : 0.05f + unit(random) * 2.0f;
+    ring.setRadii(major, n % 5 == 0 ? 0.1f : major * unit(random) * 0.9f);
+    const float enclosing = ring.majorRadius + ring.minorRadius;
+    return enclosing * std::exp2(n % 4 == 0 ? 4 + unit(random) * 8 : unit(random) * 4);
+}
+
 // Pixels whose rays run through the hole, most of them close to its rim, of rings tilted a
 // little from the view axis, from eyes mostly 1 to 16 enclosing radii away, sometimes up to
 // 4096; and some through the tube and past the ring.
@@ -142,11 +153,8 @@ TEST_F(TorusShortcutTest, PixelsAnswerAsTheSolver) {
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     const auto signedUnit = [&] { return unit(random) * 2 - 1; };
     for (int scene = 0; scene < 4000; ++scene) {
-        const float major = scene % 5 == 0 ? 0.4f : 0.05f + unit(random) * 2.0f;
-        ring.setRadii(major, scene % 5 == 0 ? 0.1f : major * unit(random) * 0.9f);
+        const float distance = shapeRingSeenThroughItsHole(ring, scene, random);
         const float enclosing = ring.majorRadius + ring.minorRadius;
-        const float distance =
-            enclosing * std::exp2(scene % 4 == 0 ? 4 + unit(random) * 8 : unit(random) * 4);
         ring.position = world.eye + Vec3{signedUnit(), signedUnit(), 0} * (0.2f * distance) +
                         Vec3{0, 0, distance};
         const float tilt = std::exp2(unit(random) * -8);
@@ -213,11 +221,8 @@ TEST_F(TorusInFrames, PixelsAnswerAsTheSolverInSkewedCamerasFarFromTheOrigin) {
     ring.enabled = 1;
     std::vector<std::uint8_t> image(40 * 25 * 4);
     for (int view = 0; view < 3000; ++view) {
-        const float major = view % 5 == 0 ? 0.4f : 0.05f + unit(random) * 2.0f;
-        ring.setRadii(major, view % 5 == 0 ? 0.1f : major * unit(random) * 0.9f);
+        const float distance = shapeRingSeenThroughItsHole(ring, view, random);
         const float enclosing = ring.majorRadius + ring.minorRadius;
-        const float distance =
-            enclosing * std::exp2(view % 4 == 0 ? 4 + unit(random) * 8 : unit(random) * 4);
         const float offset = view % 3 == 0 ? 0.0f : std::exp2(unit(random) * 20);
         const Vec3 eye =
             Vec3{signedUnit(), signedUnit(), signedUnit()} * offset + Vec3{0.1f, 0.2f, 0.3f};
