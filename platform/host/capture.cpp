@@ -169,7 +169,8 @@ Capture::Capture(std::string folder, int sampleRate)
         audio_ = folder_files::createFile(directory_, kPartial);
         const auto header = waveHeader(sampleRate_, 0);
         if (audio_ < 0 || !folder_files::writeAllAt(audio_, header.data(), header.size(), 0) ||
-            !folder_files::rename(directory_, kPartial, "audio.wav")) {
+            !folder_files::rename(directory_, kPartial, "audio.wav") ||
+            !folder_files::identifyEntry(directory_, "audio.wav", audioIdentity_)) {
             problem = systemMessage(errno);
             if (audio_ >= 0) {
                 folder_files::remove(directory_, kPartial);
@@ -235,7 +236,12 @@ void Capture::finish() {
     bool audioThere = true;
     {
         const std::lock_guard lock(mutex_);
-        audioThere = audio_ < 0 || folder_files::names(directory_, audio_, "audio.wav");
+        // By the entry's identity when it was made: the open file's own is not to be had on
+        // every system once it is renamed (the web build's file system follows it by name).
+        folder_files::Identity named;
+        audioThere = audio_ < 0 ||
+                     (folder_files::identifyEntry(directory_, "audio.wav", named) &&
+                      named.node == audioIdentity_.node && named.device == audioIdentity_.device);
     }
     if (!folderStillThere() || !audioThere) {
         failFolderGone();

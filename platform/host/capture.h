@@ -59,7 +59,8 @@ class Capture final : public FrameSink, public AudioSink {
     folder_files::Identity identity_;  // to tell when its name no longer leads to it
     int sampleRate_;
     int frameNumber_ = 0;
-    int audio_ = -1;  // audio.wav's file descriptor
+    int audio_ = -1;                        // audio.wav's file descriptor
+    folder_files::Identity audioIdentity_;  // its entry's, once named audio.wav
     std::uint64_t audioFrames_ = 0;
     std::atomic<bool> failed_{false};
     std::string failure_;

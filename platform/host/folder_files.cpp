@@ -87,23 +87,14 @@ void remove(int folder, const std::string& name) {
     unlinkat(folder, name.c_str(), 0);
 }
 
-bool names(int folder, int file, const std::string& name) {
-    struct stat written {};
-    struct stat named {};
-    if (fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
+bool identifyEntry(int folder, const std::string& name, Identity& identity) {
+    struct stat status {};
+    if (fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
         return false;
     }
-    if (fstat(file, &written) == 0) {
-        return written.st_ino == named.st_ino;
-    }
-#ifdef __EMSCRIPTEN__
-    // emscripten's file system on node (the web build's tests) reads an open file's identity
-    // through the name it was opened under, which a rename took away: the name is then all
-    // there is to check.
-    return errno == ENOENT;
-#else
-    return false;
-#endif
+    identity = {static_cast<std::uint64_t>(status.st_dev),
+                static_cast<std::uint64_t>(status.st_ino)};
+    return true;
 }
 
 bool writeAllAt(int file, const std::uint8_t* bytes, std::size_t size, std::uint64_t offset) {

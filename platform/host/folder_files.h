@@ -36,8 +36,8 @@ bool stillNamed(int folder, const std::string& path, const Identity& identity);
 int createFile(int folder, const std::string& name);
 bool rename(int folder, const std::string& from, const std::string& to);
 void remove(int folder, const std::string& name);
-// The open `file` is the one `name` names in the folder.
-bool names(int folder, int file, const std::string& name);
+// The entry `name` of the folder itself (a link, not what it leads to).
+bool identifyEntry(int folder, const std::string& name, Identity& identity);
 
 // All of `bytes` at `offset`; false when the file takes less.
 bool writeAllAt(int file, const std::uint8_t* bytes, std::size_t size, std::uint64_t offset);

@@ -85,10 +85,6 @@ HANDLE openExisting(const fs::path& path) {
                        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 }
 
-HANDLE handleOf(int file) {
-    return reinterpret_cast<HANDLE>(_get_osfhandle(file));
-}
-
 }  // namespace
 
 int openFolder(const std::string& path) {
@@ -193,19 +189,15 @@ void remove(int folder, const std::string& name) {
     DeleteFileW(pathIn(folder, name).c_str());
 }
 
-bool names(int folder, int file, const std::string& name) {
-    const HANDLE named = openExisting(pathIn(folder, name));
-    if (named == INVALID_HANDLE_VALUE) {
+bool identifyEntry(int folder, const std::string& name, Identity& identity) {
+    const HANDLE entry = openExisting(pathIn(folder, name));
+    if (entry == INVALID_HANDLE_VALUE) {
+        setErrno(GetLastError());
         return false;
     }
-    Identity written;
-    Identity found;
-    // A name in the folder is on the folder's volume, which not every system reports through an
-    // open file's handle.
-    const bool same = identityOf(handleOf(file), written) && identityOf(named, found) &&
-                      written.node == found.node;
-    CloseHandle(named);
-    return same;
+    const bool known = identityOf(entry, identity);
+    CloseHandle(entry);
+    return known;
 }
 
 bool writeAllAt(int file, const std::uint8_t* bytes, std::size_t size, std::uint64_t offset) {
