@@ -375,11 +375,7 @@ TEST_P(SignalledCapture, LeavesOnlyWholeFramesAndAValidAudioFile) {
     const Ending& ending = GetParam();
     const TempFolder folder;
     StartedProgram program("tessel4", {{"DEMO_CAPTURE", folder.path().string()}});
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!fs::exists(framePath(folder.path(), ending.atFrame)) &&
-           std::chrono::steady_clock::now() < end) {
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+    waitForFrame(folder.path(), ending.atFrame);
     program.signal(ending.signal);
     const test_support::ProgramRun run = program.finish(std::chrono::seconds(30));
     EXPECT_EQ(run.status, 128 + ending.signal) << run.err;
