@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/captured_frames.h"
+#include "tests/support/data_files.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_folder.h"
@@ -34,9 +35,6 @@ struct BadFile {
 void PrintTo(const BadFile& file, std::ostream* out) {
     *out << file.name;
 }
-
-const char* const kDataFiles[] = {"mordune.xm", "dunmar.raw", "trippage.raw", "they.pcx",
-                                  "are.pcx",    "coming.pcx", "brel.pcx",     "oskit.pcx"};
 
 // The same bytes every run: a test must not depend on chance.
 std::vector<unsigned char> garbage(std::size_t size) {
@@ -83,9 +81,7 @@ class BadDataFile : public testing::TestWithParam<BadFile> {};
 TEST_P(BadDataFile, IsNamedInOneLineAndTheProgramRunsOn) {
     const BadFile& param = GetParam();
     const test_support::TempFolder data, capture;
-    for (const char* name : kDataFiles) {
-        fs::create_symlink(fs::path(DEMO_DATA_DIR) / name, data.file(name));
-    }
+    test_support::linkDataFiles(data);
     makeBad(data, param.file, param.bad);
 
     // A run of a second's show takes well under one; a FIFO's reader would wait forever.
@@ -99,11 +95,10 @@ TEST_P(BadDataFile, IsNamedInOneLineAndTheProgramRunsOn) {
     EXPECT_EQ(run.status, 0) << run.err;
     std::string line;
     if (param.reason != nullptr) {
-        const std::string where = "'" + std::string(param.file) + "' in " +
-                                  fs::canonical(data.path()).string() + ": " + param.reason;
         line = std::string(param.file) == "mordune.xm"
-                   ? "cannot load " + where + "; the music stays silent\n"
-                   : "varnok: cannot open " + where + "\n";
+                   ? test_support::silentMusicLine(data.path(), param.reason)
+                   : "varnok: cannot open '" + std::string(param.file) + "' in " +
+                         fs::canonical(data.path()).string() + ": " + param.reason + "\n";
     }
     EXPECT_EQ(run.err, line);
     // Most of a second of show at 70 frames a second (the scene programs calibrate first).

@@ -4,20 +4,16 @@
 // by itself within the minute, or whose last key is still to come, is left alone.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <ostream>
 #include <string>
 
 #include "tests/support/captured_frames.h"
+#include "tests/support/data_files.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-constexpr const char* kDataFiles[] = {"dunmar.raw", "trippage.raw", "they.pcx", "are.pcx",
-                                      "coming.pcx", "brel.pcx",     "oskit.pcx"};
 const std::string kLine =
     "DEMO_KEYS: no key is left and none can be typed here (no terminal, no window); the program "
     "waited 60 s for one and was asked to quit\n";
@@ -40,9 +36,7 @@ TEST_P(NobodyToPress, EndsTheWaitAfterAMinuteWithOneLine) {
     const Wait& wait = GetParam();
     // Without the module the intro's title waits for Esc: its position never moves on.
     const test_support::TempFolder data, capture;
-    for (const char* name : kDataFiles) {
-        fs::create_symlink(fs::path(DEMO_DATA_DIR) / name, data.file(name));
-    }
+    test_support::linkDataFiles(data, "mordune.xm");
     const test_support::ProgramRun run =
         test_support::runProgram(wait.program,
                                  {{"DEMO_KEYS", wait.keys},
@@ -51,9 +45,8 @@ TEST_P(NobodyToPress, EndsTheWaitAfterAMinuteWithOneLine) {
                                   {"DEMO_CAPTURE", capture.path().string()}},
                                  data.path());
     EXPECT_EQ(run.status, wait.status) << run.err;
-    const std::string missing = "cannot load 'mordune.xm' in " +
-                                fs::canonical(data.path()).string() +
-                                ": No such file or directory; the music stays silent\n";
+    const std::string missing =
+        test_support::silentMusicLine(data.path(), "No such file or directory");
     const bool silent = std::string(wait.program) != "tessel0";
     EXPECT_EQ(run.err, (silent ? missing : "") + (wait.status == 3 ? kLine : "")) << run.err;
     EXPECT_TRUE(test_support::framesAreComplete(capture.path()));
