@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -17,11 +18,6 @@ extern char** environ;
 namespace test_support {
 
 namespace {
-
-std::filesystem::path binaryFolder() {
-    const char* folder = std::getenv("DEMO_BIN_DIR");
-    return folder != nullptr ? std::filesystem::path(folder) : std::filesystem::path("bin");
-}
 
 std::string readText(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -59,12 +55,31 @@ std::vector<char*> pointersTo(std::vector<std::string>& entries) {
     return pointers;
 }
 
+// What a run left in `outputs`, with its status once it has ended (`status` as waitpid gave it).
+ProgramRun runResult(const TempFolder& outputs, std::optional<int> status) {
+    ProgramRun run;
+    if (status) {
+        run.killedBy = WIFSIGNALED(*status) ? WTERMSIG(*status) : 0;
+        run.status = WIFEXITED(*status) ? WEXITSTATUS(*status) : 128 + run.killedBy;
+    }
+    run.out = readText(outputs.file("out"));
+    run.err = readText(outputs.file("err"));
+    return run;
+}
+
 }  // namespace
+
+std::string programPath(const std::string& program) {
+    const char* folder = std::getenv("DEMO_BIN_DIR");
+    return std::filesystem::absolute(std::filesystem::path(folder != nullptr ? folder : "bin") /
+                                     program)
+        .string();
+}
 
 StartedProgram::StartedProgram(const std::string& program,
                                const std::map<std::string, std::string>& settings,
                                const std::filesystem::path& folder) {
-    const std::string path = std::filesystem::absolute(binaryFolder() / program).string();
+    const std::string path = programPath(program);
     const std::string outPath = outputs_.file("out").string();
     const std::string errPath = outputs_.file("err").string();
 
@@ -100,7 +115,6 @@ void StartedProgram::signal(int signal) const {
 }
 
 ProgramRun StartedProgram::finish(std::chrono::seconds patience) {
-    ProgramRun run;
     const auto end = std::chrono::steady_clock::now() + patience;
     int status = 0;
     pid_t ended = 0;
@@ -108,14 +122,11 @@ ProgramRun StartedProgram::finish(std::chrono::seconds patience) {
            std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    if (ended == child_) {
-        run.killedBy = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + run.killedBy;
-        child_ = -1;
+    if (ended != child_) {
+        return runResult(outputs_, std::nullopt);
     }
-    run.out = readText(outputs_.file("out"));
-    run.err = readText(outputs_.file("err"));
-    return run;
+    child_ = -1;
+    return runResult(outputs_, status);
 }
 
 ProgramRun runPreparedProgram(
@@ -124,7 +135,7 @@ ProgramRun runPreparedProgram(
     const TempFolder outputs;
     const std::filesystem::path folder = outputs.file("folder");
     std::filesystem::create_directory(folder);
-    const std::string path = std::filesystem::absolute(binaryFolder() / program).string();
+    const std::string path = programPath(program);
     std::vector<std::string> environment = programEnvironment(settings);
     std::vector<char*> environmentPointers = pointersTo(environment);
     const std::string outPath = outputs.file("out").string();
@@ -143,15 +154,11 @@ ProgramRun runPreparedProgram(
         execve(path.c_str(), arguments, environmentPointers.data());
         _exit(127);
     }
-    ProgramRun run;
     int status = 0;
     if (child > 0 && waitpid(child, &status, 0) == child) {
-        run.killedBy = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + run.killedBy;
+        return runResult(outputs, status);
     }
-    run.out = readText(outPath);
-    run.err = readText(errPath);
-    return run;
+    return runResult(outputs, std::nullopt);
 }
 
 ProgramRun runInRemovedFolder(const std::string& program,

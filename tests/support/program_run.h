@@ -21,6 +21,9 @@ struct ProgramRun {
     std::string err;   // standard error
 };
 
+// The absolute path of the built `program` in DEMO_BIN_DIR (or ./bin).
+std::string programPath(const std::string& program);
+
 // A program started from DEMO_BIN_DIR in `folder`. `settings` are DEMO_* variables added to (or
 // replacing) the defaults DEMO_DISPLAY=headless, DEMO_CLOCK=virtual, DEMO_AUDIO=none and,
 // against a run that never ends, DEMO_QUIT_AFTER=120. Other DEMO_* variables of the test's own

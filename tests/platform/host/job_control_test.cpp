@@ -7,12 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <ostream>
 #include <string>
 #include <thread>
 
+#include "tests/support/program_run.h"
 #include "tests/support/pseudo_terminal.h"
 
 namespace {
@@ -24,12 +23,6 @@ struct Job {
 
 void PrintTo(const Job& job, std::ostream* out) {
     *out << job.shell << " " << job.program;
-}
-
-std::string programPath(const char* program) {
-    const char* folder = std::getenv("DEMO_BIN_DIR");
-    return std::filesystem::absolute(std::filesystem::path(folder ? folder : "bin") / program)
-        .string();
 }
 
 class StoppedAndContinued : public testing::TestWithParam<Job> {};
@@ -47,7 +40,7 @@ TEST_P(StoppedAndContinued, GivesTheTerminalBackAndTakesItAgain) {
     }
     ASSERT_TRUE(terminal.waitForOutput("$ "));
     // The real clock, so that the program is still running when the keys come.
-    terminal.type("DEMO_CLOCK=real " + programPath(job.program) + "\n");
+    terminal.type("DEMO_CLOCK=real " + test_support::programPath(job.program) + "\n");
     ASSERT_TRUE(terminal.waitFor([&] { return terminal.inRawMode(); })) << terminal.output();
 
     terminal.type("\x1a");  // Ctrl+Z
