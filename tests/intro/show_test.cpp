@@ -7,20 +7,17 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <future>
 #include <iostream>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "intro/effects.h"
 #include "intro/frame_buffer.h"
 #include "tests/intro/choice_screens.h"
 #include "tests/intro/show_capture.h"
-#include "tests/support/captured_frames.h"
-#include "tests/support/file_bytes.h"
-#include "tests/support/png_file.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/wav_file.h"
@@ -30,7 +27,6 @@ namespace {
 
 using namespace test;
 
-using test_support::readPng;
 using test_support::TempFolder;
 
 // Draws with the intro's own primitives into a FrameBuffer of the test's own.
