@@ -10,6 +10,7 @@
 #include <set>
 
 #include "tests/support/captured_frames.h"
+#include "tests/support/case_name.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_folder.h"
@@ -144,8 +145,6 @@ INSTANTIATE_TEST_SUITE_P(, Launcher,
                                          Launch{"varnok", "varnok", "1", Reach::installed},
                                          Launch{"tessel4_moved", "tessel4", "", Reach::moved},
                                          Launch{"tessel4_linked", "tessel4", "", Reach::linked}),
-                         [](const testing::TestParamInfo<Launch>& info) {
-                             return std::string(info.param.name);
-                         });
+                         test_support::caseName<Launch>);
 
 }  // namespace

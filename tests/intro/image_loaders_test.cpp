@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/case_name.h"
 #include "tests/support/temp_folder.h"
 
 namespace intro {
@@ -84,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PcxCase{"EndsMidRun", {0x10, 0xC4}, 4, {0x10, U, U, U, U, U}},
                     PcxCase{"EndsEarly", {0x10, 0x11}, 4, {0x10, 0x11, U, U, U, U}},
                     PcxCase{"NoImageData", {}, 3, {U, U, U, U, U}}),
-    [](const testing::TestParamInfo<PcxCase>& info) { return std::string(info.param.name); });
+    test_support::caseName<PcxCase>);
 
 TEST_F(LoaderTest, PcxShorterThanItsHeaderDecodesNothing) {
     EXPECT_THAT(decodePcx(Bytes(100, 0x41), 4, 0), ElementsAreArray(Bytes(4, U)));
@@ -191,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                     MagickPicture{"Noise", 320, 80, "xc:gray50 +noise Random -colorspace gray"},
                     MagickPicture{"Plasma", 640, 80, "plasma:black-white -colorspace gray"},
                     MagickPicture{"Flat", 320, 200, "xc:gray80"}),
-    [](const testing::TestParamInfo<MagickPicture>& info) { return std::string(info.param.name); });
+    test_support::caseName<MagickPicture>);
 
 }  // namespace
 }  // namespace intro

@@ -15,6 +15,7 @@
 
 #include "intro/frame_buffer.h"
 #include "intro/video.h"
+#include "tests/support/case_name.h"
 #include "tests/support/temp_folder.h"
 
 namespace intro {
@@ -295,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(
                                {tunnel, 96},
                                {greyPicture, 21},
                                {finalPicture, 1}}}),
-    [](const testing::TestParamInfo<StateCase>& info) { return std::string(info.param.name); });
+    test_support::caseName<StateCase>);
 
 // The poll is the frame boundary of the PC: the title presents each frame after its poll, every
 // other phase before it.
@@ -413,7 +414,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {21, 251, 101},
                   {21, 251, 101},
                   {255, 255, 255}}}),
-    [](const testing::TestParamInfo<RampCase>& info) { return std::string(info.param.name); });
+    test_support::caseName<RampCase>);
 
 struct BannerFrame {
     std::uint32_t tick;

@@ -19,6 +19,7 @@
 #include "scenes/tessel4_scene.h"
 #include "tests/display/display_fixture.h"
 #include "tests/scenes/scene_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace scenes {
 namespace {
@@ -204,7 +205,7 @@ TEST_P(NanView, RendersTheSamePictureEveryTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, NanView, ::testing::ValuesIn(kNanViews),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_support::caseName<NanViewCase>);
 
 struct PathCase {
     const char* name;

@@ -14,6 +14,7 @@
 #include "platform/machine/clock.h"
 #include "platform/machine/dos.h"
 #include "platform/machine/machine.h"
+#include "tests/support/case_name.h"
 
 namespace pc {
 
@@ -25,11 +26,7 @@ inline std::int64_t now() {
     return clock.base().toNanoseconds(clock.now());
 }
 
-// Names parameterised cases by their `name` field.
-template <typename Case>
-std::string caseName(const ::testing::TestParamInfo<Case>& info) {
-    return info.param.name;
-}
+using test_support::caseName;
 
 // A real-mode int 10h through DPMI 0300h, as the programs make their VBE calls.
 inline VbeRegisters realModeVideo(std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0,

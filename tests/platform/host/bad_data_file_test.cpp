@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/captured_frames.h"
+#include "tests/support/case_name.h"
 #include "tests/support/data_files.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/program_run.h"
@@ -142,6 +143,6 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"RawDevZero", "varnok", "trippage.raw", Bad::linkToDevZero, "Not a regular file"},
         BadFile{"RawTruncated", "varnok", "dunmar.raw", Bad::truncated, nullptr},
         BadFile{"RawGarbage", "varnok", "trippage.raw", Bad::garbage, nullptr}),
-    [](const testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
+    test_support::caseName<BadFile>);
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "tests/support/captured_frames.h"
+#include "tests/support/case_name.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_folder.h"
@@ -88,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Unwritable{"AnEarlierFrameHeld", "held",
                                "'frame-000007.png' of an earlier run cannot be removed "
                                "(Directory not empty)"}),
-    [](const testing::TestParamInfo<Unwritable>& info) { return std::string(info.param.name); });
+    test_support::caseName<Unwritable>);
 
 // ---- Small, full and read-only filesystems ----------------------------------------------------
 
@@ -268,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
         Planted{"FramePartDuring", ".frame-001000.png.part", 20, 1,
                 "frames/.frame-001000.png.part': File exists; the capture stops here\n"},
         Planted{"FrameDuring", "frame-001000.png", 20, 0, ""}),
-    [](const testing::TestParamInfo<Planted>& info) { return std::string(info.param.name); });
+    test_support::caseName<Planted>);
 
 enum class Change { removed, movedAway, replaced, audioRemoved };
 
@@ -326,9 +327,7 @@ INSTANTIATE_TEST_SUITE_P(Changes, ChangedFolder,
                                          Changed{"MovedAway", Change::movedAway},
                                          Changed{"Replaced", Change::replaced},
                                          Changed{"AudioRemoved", Change::audioRemoved}),
-                         [](const testing::TestParamInfo<Changed>& info) {
-                             return std::string(info.param.name);
-                         });
+                         test_support::caseName<Changed>);
 
 TEST(SecondCapture, IntoAFolderInUseIsRefusedAndTheFirstGoesOn) {
     const TempFolder folder;

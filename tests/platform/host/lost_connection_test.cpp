@@ -14,6 +14,7 @@
 
 #include "tests/platform/host/x_display.h"
 #include "tests/support/captured_frames.h"
+#include "tests/support/case_name.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/wav_file.h"
@@ -71,11 +72,11 @@ TEST_P(LostConnection, EndsTheProgramThroughItsOwnShutDownWithOneLine) {
     unsetenv("DISPLAY");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Losses, LostConnection,
-    testing::Values(Broken{"IntroClientKilled", "varnok", Loss::clientKilled},
-                    Broken{"SceneClientKilled", "tessel0", Loss::clientKilled},
-                    Broken{"MusicSceneServerGone", "tessel4", Loss::serverGone}),
-    [](const testing::TestParamInfo<Broken>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Losses, LostConnection,
+                         testing::Values(Broken{"IntroClientKilled", "varnok", Loss::clientKilled},
+                                         Broken{"SceneClientKilled", "tessel0", Loss::clientKilled},
+                                         Broken{"MusicSceneServerGone", "tessel4",
+                                                Loss::serverGone}),
+                         test_support::caseName<Broken>);
 
 }  // namespace

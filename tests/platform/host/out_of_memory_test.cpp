@@ -14,6 +14,7 @@
 #include <string>
 
 #include "tests/support/captured_frames.h"
+#include "tests/support/case_name.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/wav_file.h"
@@ -86,6 +87,6 @@ INSTANTIATE_TEST_SUITE_P(
         Limit{"ManyThreadsIn100MB", "tessel0", 100000, "64", 0,
               "DEMO_THREADS: only [0-9]+ of 64 threads could be started; the frames are the "
               "same on fewer\n"}),
-    [](const testing::TestParamInfo<Limit>& info) { return std::string(info.param.name); });
+    test_support::caseName<Limit>);
 
 }  // namespace

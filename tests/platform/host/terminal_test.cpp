@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/case_name.h"
 #include "tests/support/pseudo_terminal.h"
 
 namespace pc {
@@ -110,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         Ending{"Esc", "console", {"\x1b"}, {}, true, 0, "key 27"},
         Ending{"CursorKey", "console", {"\x1b[A", "q"}, {}, true, 0, "key 113"},
         Ending{"FunctionKeys", "console", {"\x1bOP", "\x1b[15~", "z"}, {}, true, 0, "key 122"}),
-    [](const testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
+    test_support::caseName<Ending>);
 
 }  // namespace
 }  // namespace pc

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/support/captured_frames.h"
+#include "tests/support/case_name.h"
 #include "tests/support/data_files.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_folder.h"
@@ -63,6 +64,6 @@ INSTANTIATE_TEST_SUITE_P(
         Wait{"SceneWithAKeyToCome", "tessel0", "esc@70", 0, 70},
         // It ends by itself after 35 s.
         Wait{"SceneThatEnds", "tessel4", "", 0, 35}),
-    [](const testing::TestParamInfo<Wait>& info) { return std::string(info.param.name); });
+    test_support::caseName<Wait>);
 
 }  // namespace
