@@ -4,7 +4,6 @@ set -u
 source "$(dirname "$0")/demo_tree.sh"
 demo_tree "$1"
 demo=$tree/demo
-failures=0
 
 check() {
     local expected_status=$1 expected_error=$2
@@ -13,14 +12,13 @@ check() {
     err=$("$demo" "$@" 2>&1 >/dev/null)
     status=$?
     if [ "$status" != "$expected_status" ] || [ "$err" != "$expected_error" ]; then
-        echo "demo ${*@Q}: status $status, stderr '$err'; expected $expected_status, '$expected_error'"
-        failures=$((failures + 1))
+        fail "demo ${*@Q}: status $status, stderr '$err'; expected $expected_status, '$expected_error'"
     fi
 }
 
-help=$("$demo" --help) || { echo "--help failed"; failures=$((failures + 1)); }
+help=$("$demo" --help) || fail "--help failed"
 for word in "record DIR" "install PREFIX" --headless "--capture DIR" --no-sound "--keys KEYS" "--threads N" bench "(none), show"; do
-    grep -q -- "$word" <<<"$help" || { echo "--help does not mention $word"; failures=$((failures + 1)); }
+    grep -q -- "$word" <<<"$help" || fail "--help does not mention $word"
 done
 
 check 2 "demo: unknown flag '--bogus' (see ./demo --help)" --bogus
@@ -57,8 +55,7 @@ while read -r what args; do
     status=$?
     expected="demo: $what folder 'rel' is relative, but the working folder is gone (give a full path)"
     if [ "$status" != 2 ] || [ "${err##*$'\n'}" != "$expected" ]; then
-        echo "demo $args from a folder that is gone: status $status, '$err'"
-        failures=$((failures + 1))
+        fail "demo $args from a folder that is gone: status $status, '$err'"
     fi
     mkdir "$tree/gone"
 done <<'TABLE'
@@ -66,7 +63,7 @@ record record rel
 capture --capture rel tessel0
 install install rel
 TABLE
-[ ! -e /rel ] || { echo "a relative folder was written from a folder that is gone"; failures=$((failures + 1)); }
+[ ! -e /rel ] || fail "a relative folder was written from a folder that is gone"
 
 # Arguments are echoed without their control characters and cut short.
 check 2 "demo: unknown flag '--x\\x1b[2J\\x0a' (see ./demo --help)" $'--x\e[2J\n'

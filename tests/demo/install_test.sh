@@ -7,12 +7,6 @@
 set -u
 source "$(dirname "$0")/demo_tree.sh"
 demo_tree "$1" "$2" "$3" "$4"
-failures=0
-
-fail() {
-    echo "$*"
-    failures=$((failures + 1))
-}
 
 for name in 'back\slash' $'q"uo\'te $HOME and spaces' $'new\nline' $'trailing newline\n'; do
     prefix=$tree/$name

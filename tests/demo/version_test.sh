@@ -7,23 +7,22 @@ set -u
 source "$(dirname "$0")/demo_tree.sh"
 demo_tree "$1" "$2" "$3"
 version=$(head -n 1 "$(dirname "$1")/VERSION")
-failures=0
 
 expect() {
     local what=$1 got=$2 wanted=$3
-    [ "$got" = "$wanted" ] || { echo "$what: '$got', expected '$wanted'"; failures=$((failures + 1)); }
+    [ "$got" = "$wanted" ] || fail "$what: '$got', expected '$wanted'"
 }
 
 expect "demo --version" "$("$tree/demo" --version 2>&1)" "varnok-tessel $version"
 expect "demo --help, first line" "$("$tree/demo" --help | head -n 1)" "varnok-tessel $version"
-work=$(mktemp -d)
+work=$tree/work
+mkdir "$work"
 for program in varnok tessel0 tessel4; do
     out=$(cd "$work" && DEMO_DISPLAY=window DEMO_CAPTURE="$work/capture" "$2/$program" --version 2>&1)
     expect "$program --version" "$out, status $?" "$program $version, status 0"
-    [ ! -e "$work/capture" ] || { echo "$program --version captured"; failures=$((failures + 1)); }
+    [ ! -e "$work/capture" ] || fail "$program --version captured"
 done
 out=$(cd "$3" && DEMO_DISPLAY=headless DEMO_CLOCK=virtual DEMO_AUDIO=none DEMO_QUIT_AFTER=0.1 \
     "$2/tessel0" --bogus </dev/null 2>&1)
 expect "tessel0 --bogus" "$out, status $?" ", status 0"
-rm -rf "$work"
 exit $((failures > 0))

@@ -10,15 +10,13 @@ printf '#!/bin/sh\nexit 0\n' >"$tree/tools/web/build_deps.sh"
 printf '#!/bin/sh\nexit 0\n' >"$tree/stubs/emcmake"
 printf 'import sys\nprint(sys.argv[3])\n' >"$tree/tools/web/serve.py"
 chmod +x "$tree/tools/web/build_deps.sh" "$tree/stubs/emcmake"
-failures=0
 
 check() {
     local expected=$1 address
     shift
     address=$("$tree/demo" "$@" web 2>/dev/null)
     if [ "$address" != "$expected" ]; then
-        echo "demo ${*@Q} web: address '$address', expected '$expected'"
-        failures=$((failures + 1))
+        fail "demo ${*@Q} web: address '$address', expected '$expected'"
     fi
 }
 
