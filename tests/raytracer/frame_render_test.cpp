@@ -305,7 +305,7 @@ TEST_F(FrameTest, HaloAtTheThresholdAddsNothing) {
 // With the example view, a sphere of radius 0.25 spans rows 17 to 32 and, on row 24, the
 // columns 30 to 49, although the rays of some pixels just outside meet it too.
 TEST_F(FrameTest, SphereShowsOnlyInsideItsSpans) {
-    Sphere sphere({0, 0, 0}, {0, 1, 0}, &world, {{1, 1, 1}, {0, 0, 0}, 0}, 0.25f);
+    Sphere sphere({0, 0, 0}, {0, 1, 0}, &world, kPlainWhite, 0.25f);
     sphere.enabled = 1;
     render();
     const Bytes white{255, 255, 255, kUntouched};
@@ -329,7 +329,7 @@ TEST_F(FrameTest, DisabledObjectNeitherShadowsNorReflects) {
     render();
     const std::vector<std::uint8_t> without = image;
 
-    Sphere blocker({0, 0, -1.5f}, {0, 1, 0}, &world, {{1, 1, 1}, {0, 0, 0}, 0}, 0.3f);
+    Sphere blocker({0, 0, -1.5f}, {0, 1, 0}, &world, kPlainWhite, 0.3f);
     render();
     EXPECT_EQ(image, without);
     blocker.enabled = 1;

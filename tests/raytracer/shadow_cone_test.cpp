@@ -40,8 +40,8 @@ Vec3 scaled(const Vec3& v, double s) {
 class ShadowConeTest : public TracerTest, public ::testing::WithParamInterface<TubeShape> {
   protected:
     ShadowConeTest()
-        : tube(GetParam().position, GetParam().axis, nullptr, {{1, 1, 1}, {0, 0, 0}, 0},
-               GetParam().tubeRadius, GetParam().length) {
+        : tube(GetParam().position, GetParam().axis, nullptr, kPlainWhite, GetParam().tubeRadius,
+               GetParam().length) {
         const Vec3 side = std::fabs(tube.axis.x) < 0.9f ? Vec3{1, 0, 0} : Vec3{0, 1, 0};
         across = normalized(cross(tube.axis, side));
         across2 = cross(tube.axis, across);
@@ -131,9 +131,9 @@ TEST_P(ShadowConeTest, ClearsNoRayAlongTheAxis) {
 INSTANTIATE_TEST_SUITE_P(Shapes, ShadowConeTest, ::testing::ValuesIn(kShapes), CaseName{});
 
 TEST_F(TracerTest, ConeClearsNothingWithoutAReachOrFromInsideIt) {
-    const Sphere sphere({0, 0, 0}, {0, 1, 0}, nullptr, {{1, 1, 1}, {0, 0, 0}, 0}, 1.0f);
-    const Tube tube({0, 0, 0}, {0, 1, 0}, nullptr, {{1, 1, 1}, {0, 0, 0}, 0}, 0.2f, 1.0f);
-    const Tube thin({0, 0, 0}, {0, 1, 0}, nullptr, {{1, 1, 1}, {0, 0, 0}, 0}, 0.0f, 1.0f);
+    const Sphere sphere({0, 0, 0}, {0, 1, 0}, nullptr, kPlainWhite, 1.0f);
+    const Tube tube({0, 0, 0}, {0, 1, 0}, nullptr, kPlainWhite, 0.2f, 1.0f);
+    const Tube thin({0, 0, 0}, {0, 1, 0}, nullptr, kPlainWhite, 0.0f, 1.0f);
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const struct {
         const char* name;

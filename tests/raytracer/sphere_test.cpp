@@ -8,7 +8,7 @@ namespace {
 class SphereTest : public ExampleViewTest {
   protected:
     Sphere sphereOf(const Vec3& position, float radius) {
-        return Sphere(position, {0, 1, 0}, &world, {{1, 1, 1}, {0, 0, 0}, 0}, radius);
+        return Sphere(position, {0, 1, 0}, &world, kPlainWhite, radius);
     }
 
     // Prepares the frame, the row and the pixel at (pixelX, rowY), as the renderer would.
@@ -153,7 +153,7 @@ TEST_F(SphereTest, NormalPointsOutwardWhenTheEyeIsOutside) {
 class SphereRayTest : public ExampleViewTest, public ::testing::WithParamInterface<RayCase> {};
 
 TEST_P(SphereRayTest, FindsTheFirstRootBeyondEpsilon) {
-    Sphere sphere({0, 0, 0}, {0, 1, 0}, &world, {{1, 1, 1}, {0, 0, 0}, 0}, 1.0f);
+    Sphere sphere({0, 0, 0}, {0, 1, 0}, &world, kPlainWhite, 1.0f);
     const RayCase& c = GetParam();
     EXPECT_FLOAT_EQ(sphere.intersectRay(c.origin, c.direction, dot(c.direction, c.direction)),
                     c.expected);

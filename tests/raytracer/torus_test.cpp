@@ -26,7 +26,7 @@ class TorusTest : public ExampleViewTest {
         ring.intersectPixel();
     }
 
-    Torus ring{{0, 0, 0}, {0, 0, 1}, &world, {{1, 1, 1}, {0, 0, 0}, 0}, 0.4f, 0.1f};
+    Torus ring{{0, 0, 0}, {0, 0, 1}, &world, kPlainWhite, 0.4f, 0.1f};
 };
 
 TEST_F(TorusTest, RadiiSetTheBoundingSphere) {
@@ -217,7 +217,7 @@ TEST_F(TorusInFrames, PixelsAnswerAsTheSolverInSkewedCamerasFarFromTheOrigin) {
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     const auto signedUnit = [&] { return unit(random) * 2 - 1; };
     World world{40, 25};
-    CheckedTorus ring{{0, 0, 0}, {0, 0, 1}, &world, {{1, 1, 1}, {0, 0, 0}, 0}, 0.4f, 0.1f};
+    CheckedTorus ring{{0, 0, 0}, {0, 0, 1}, &world, kPlainWhite, 0.4f, 0.1f};
     ring.enabled = 1;
     std::vector<std::uint8_t> image(40 * 25 * 4);
     for (int view = 0; view < 3000; ++view) {

@@ -10,6 +10,7 @@
 
 #include "raytracer/engine_settings.h"
 #include "raytracer/fast_inv_sqrt.h"
+#include "raytracer/material.h"
 #include "raytracer/world.h"
 
 namespace raytracer {
@@ -38,7 +39,10 @@ inline void aimAtOrigin(World& world, const Vec3& eye) {
     world.cameraChanged = 1;
 }
 
-class TracerTest : public ::testing::Test {};
+// White, without highlights or flags: for the tests where the surface does not matter.
+inline const Material kPlainWhite{{1, 1, 1}, {0, 0, 0}, 0};
+
+using TracerTest = ::testing::Test;
 
 // The view of the object examples, with exact axes (the derivation would round them).
 class ExampleViewTest : public TracerTest {

@@ -14,7 +14,7 @@ namespace {
 class TubeTest : public ExampleViewTest {
   protected:
     Tube rodAlong(const Vec3& axis) {
-        return Tube({0, 0, 0}, axis, &world, {{1, 1, 1}, {0, 0, 0}, 0}, 0.1f, 1.4f);
+        return Tube({0, 0, 0}, axis, &world, kPlainWhite, 0.1f, 1.4f);
     }
 
     void preparePixel(Tube& tube, float pixelX) {
@@ -90,7 +90,7 @@ TEST_F(TubeTest, RayAlongTheAxisNeverHits) {
 class TubeRayTest : public ExampleViewTest, public ::testing::WithParamInterface<RayCase> {};
 
 TEST_P(TubeRayTest, HitsTheWallWithinTheLength) {
-    Tube tube({0, 0, 0}, {0, 1, 0}, &world, {{1, 1, 1}, {0, 0, 0}, 0}, 0.1f, 1.4f);
+    Tube tube({0, 0, 0}, {0, 1, 0}, &world, kPlainWhite, 0.1f, 1.4f);
     const RayCase& c = GetParam();
     EXPECT_NEAR(tube.intersectRay(c.origin, c.direction, dot(c.direction, c.direction)), c.expected,
                 c.expected * 1e-3f);
@@ -127,8 +127,8 @@ TEST_F(TubeTest, TestSpanLeavesOutOnlyPixelsThatMissTheCylinder) {
         world.pixelStepX = 2.0f / static_cast<float>(world.width);
         const Vec3 axis{uniform(-1, 1), uniform(-1, 1), uniform(-1, 1)};
         const float radius = uniform(0.01, 0.6);
-        Tube tube({uniform(-1, 1), uniform(-1, 1), uniform(-0.5, 2)}, axis, &world,
-                  {{1, 1, 1}, {0, 0, 0}, 0}, radius, uniform(0.1, 3));
+        Tube tube({uniform(-1, 1), uniform(-1, 1), uniform(-0.5, 2)}, axis, &world, kPlainWhite,
+                  radius, uniform(0.1, 3));
         // Every fourth eye a hair off the infinite cylinder, where the terms cancel worst.
         Vec3 eye{uniform(-1, 1), uniform(-1, 1), uniform(-4, -1.5)};
         if (scene % 4 < 2) {
