@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "numeric/rounding_mode.h"
-#include "raytracer/engine_settings.h"
 #include "raytracer/fast_inv_sqrt.h"
 #include "raytracer/halo_lanes.h"
 #include "raytracer/light.h"
