@@ -86,6 +86,17 @@ void listLights(World& w) {
     fillHaloLanes(w);
 }
 
+// The rest of the current pixel, whose ray is in the World, after its nearest hit: halos,
+// shading, the store at outputIndex, which moves on by a pixel.
+void finishPixel(World& w, int hit, float t, bool nearestConversion) {
+    std::array<float, kHaloLaneCount> strengths;
+    // Without halo lights there is no strength to add (and no light's interval to update).
+    if (w.haloLightCount > 0) {
+        haloStrengths(w, hit >= 0, t * w.rayLength, strengths.data());
+    }
+    shadeAndStore(w, hit, t, strengths.data(), 1, nearestConversion);
+}
+
 void renderPixelPlain(World& w, bool nearestConversion) {
     w.pixelX = w.pixelX + w.pixelStepX;
     w.rayDir = w.rayDir + w.columnStep;
@@ -156,15 +167,6 @@ void renderRowPixels(World& w) {
     if (width < 4 || !renderRowPixelsLanes(w, width < 8 ? 4 : 8)) {
         renderRowPixelsPlain(w);
     }
-}
-
-void finishPixel(World& w, int hit, float t, bool nearestConversion) {
-    std::array<float, kHaloLaneCount> strengths;
-    // Without halo lights there is no strength to add (and no light's interval to update).
-    if (w.haloLightCount > 0) {
-        haloStrengths(w, hit >= 0, t * w.rayLength, strengths.data());
-    }
-    shadeAndStore(w, hit, t, strengths.data(), 1, nearestConversion);
 }
 
 void shadeAndStore(World& w, int hit, float t, const float* strengths, int stride,

@@ -317,8 +317,7 @@ void renderOnFourLanes(World& w, const std::array<Kind, kRegistrySize>& kinds) {
 }  // namespace
 
 int widestRowLanes() {
-    static const int width = numeric::hasAvx2() ? 8 : 4;
-    return width;
+    return numeric::hasAvx2() ? 8 : 4;
 }
 
 bool renderRowPixelsLanes(World& w, int width) {

@@ -37,9 +37,8 @@ struct SceneProgram {
 };
 
 // Start-up, in order: clock, display mode (the PC's DEMO_RESOLUTION, or 320 x 200 where the card
-// has no such mode), the tracer's table and settings, both buffers, the
-// scene, the row threads the PC's settings ask for (DEMO_THREADS), the music; the camera then
-// starts at (0, 0, -2) looking at the origin.
+// has no such mode), both buffers, the scene, the row threads the PC's settings ask for
+// (DEMO_THREADS), the music; the camera then starts at (0, 0, -2) looking at the origin.
 void startUp(const SceneProgram& program, ProgramState& state);
 
 // The grid of `gridColumns` columns and display height x columns / display width rows (at least
