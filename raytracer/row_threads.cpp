@@ -108,9 +108,10 @@ void RowThreads::work(Copy& copy) {
         if (stopping_.load()) {
             return;
         }
+        const int workers = frameWorkers_;
         copy.refresh(*frame_);
         renderClaimedRows(copy);
-        finishedWorkers_.add(1);
+        finishedWorkers_.add(1, workers);
     }
 }
 
@@ -153,6 +154,7 @@ void RowThreads::renderFrame(World& world, std::uint8_t* destination) {
 
 void RowThreads::renderWithWorkers(World& world, int workers) {
     frame_ = &world;
+    frameWorkers_ = workers;
     nextRow_.store(0, std::memory_order_relaxed);
     finishedWorkers_.reset();
     for (int i = 1; i <= workers; ++i) {

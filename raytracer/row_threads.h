@@ -56,6 +56,7 @@ class RowThreads {
     std::vector<int> redo_;
 
     std::atomic<int> nextRow_{0};
+    int frameWorkers_ = 0;  // workers taking part in the frame in hand
     WakeCounter finishedWorkers_;
     std::atomic<bool> stopping_{false};
 };

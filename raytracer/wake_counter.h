@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 
 namespace raytracer {
 
@@ -16,11 +17,13 @@ class WakeCounter {
   public:
     int load() const { return value_.load(std::memory_order_acquire); }
     void reset() { value_.store(0, std::memory_order_relaxed); }
-    // Adds `amount`, wakes the waiter, and returns the value before.
-    int add(int amount) {
+    // Adds `amount` and wakes the waiter: at once, or given `wakeAt`, only once the value gets
+    // there, so that a waiter for the last of many adds sleeps through the others.
+    void add(int amount, std::optional<int> wakeAt = std::nullopt) {
         const int before = value_.fetch_add(amount, std::memory_order_acq_rel);
-        value_.notify_all();
-        return before;
+        if (!wakeAt || before + amount == *wakeAt) {
+            value_.notify_all();
+        }
     }
     // Returns once the value is no longer `seen`.
     void waitWhile(int seen) const { value_.wait(seen, std::memory_order_acquire); }
@@ -35,14 +38,15 @@ class WakeCounter {
   public:
     int load() const { return value_.load(std::memory_order_acquire); }
     void reset() { value_.store(0, std::memory_order_relaxed); }
-    int add(int amount) {
+    void add(int amount, std::optional<int> wakeAt = std::nullopt) {
         int before = 0;
         {
             const std::lock_guard lock(mutex_);
             before = value_.fetch_add(amount, std::memory_order_acq_rel);
         }
-        changed_.notify_all();
-        return before;
+        if (!wakeAt || before + amount == *wakeAt) {
+            changed_.notify_all();
+        }
     }
     void waitWhile(int seen) const {
         std::unique_lock lock(mutex_);
