@@ -73,10 +73,11 @@ bool passesWellClear(const Vec3& toCentre, const Vec3& direction, float directio
 }
 
 // The part of the hole test that holds for a whole frame, from the eye's squared distance from
-// the centre: the slab's faces at |z| = |r| + m and the squared radius (|R| - |r| - m)^2 the line
-// must keep to there; no test where the hole is too narrow for the margin or the rounding too
-// large against what the quartic keeps.
-Torus::HoleTest holeTestFor(float centreSquared, float major, float minor) {
+// the centre |o|^2 and its coordinate o . axis: the line's constant term, the slab's faces at
+// |z| = |r| + m less o . axis and the squared radius (|R| - |r| - m)^2 the line must keep to
+// there; no test where the hole is too narrow for the margin or the rounding too large against
+// what the quartic keeps.
+Torus::HoleTest holeTestFor(float centreSquared, float axial, float major, float minor) {
     constexpr double kHoleMargin = 0.05;        // of the enclosing radius
     constexpr double kRoundingScale = 0x1p-17;  // of K^2
     const double margin = kHoleMargin * enclosingRadius(major, minor);
@@ -89,28 +90,29 @@ Torus::HoleTest holeTestFor(float centreSquared, float major, float minor) {
     if (!(inner > 0.0) || !(kRoundingScale * k * k < least)) {
         return {};
     }
-    return {true, std::fabs(minor) + margin, inner * inner};
+    const double face = std::fabs(minor) + margin;
+    const double axialOffset = axial;
+    return {true, centreSquared - axialOffset * axialOffset, face - axialOffset,
+            -face - axialOffset, inner * inner};
 }
 
 // The primary ray's scalars: o . d, d . axis and |d|^2 as intersectPixelPlain forms them, with
-// |o|^2 and o . axis from the frame. Where z = o . axis + t d . axis crosses the slab, w(t) =
-// |o|^2 - (o . axis)^2 + 2 t (o . d - (o . axis)(d . axis)) + t^2 (|d|^2 - (d . axis)^2) must
-// stay inside the hole's squared radius: at the slab's two faces, and where its t^2 term is
+// o . axis and the hole's terms from the frame. Where z = o . axis + t d . axis crosses the slab,
+// w(t) = |o|^2 - (o . axis)^2 + 2 t (o . d - (o . axis)(d . axis)) + t^2 (|d|^2 - (d . axis)^2)
+// must stay inside the hole's squared radius: at the slab's two faces, and where its t^2 term is
 // negative (|d|^2 rounded below (d . axis)^2, a ray along the axis) at its peak between them too.
 // The faces' t, the peak's and these products are rounded far below the margin.
-bool runsThroughTheHole(const Torus::HoleTest& hole, double eyeSquared, double axial,
-                        const Torus::PixelTerms& ray) {
+bool runsThroughTheHole(const Torus::HoleTest& hole, double axial, const Torus::PixelTerms& ray) {
     if (!hole.usable) {
         return false;
     }
-    const double constant = eyeSquared - axial * axial;
     const double linear = ray.eyeDot - axial * ray.axisDot;
     const double quadratic = ray.lengthSquared - ray.axisDot * ray.axisDot;
     const auto inside = [&](double t) {
-        return constant + t * (2.0 * linear + t * quadratic) <= hole.innerSquared;
+        return hole.constant + t * (2.0 * linear + t * quadratic) <= hole.innerSquared;
     };
-    const double near = (hole.face - axial) / ray.axisDot;
-    const double far = (-hole.face - axial) / ray.axisDot;
+    const double near = hole.nearFace / ray.axisDot;
+    const double far = hole.farFace / ray.axisDot;
     if (!inside(near) || !inside(far)) {
         return false;
     }
@@ -152,7 +154,7 @@ void Torus::prepareFrame() {
     linearEyeFactor = k * 4.0f - majorRadiusSquared * 8.0f;
     constantCoefficient =
         k * k + (axialOffset * axialOffset - offsetLengthSquared) * fourMajorSquared;
-    hole = holeTestFor(offsetLengthSquared, majorRadius, minorRadius);
+    hole = holeTestFor(offsetLengthSquared, axialOffset, majorRadius, minorRadius);
 }
 
 Torus::PixelTerms Torus::pixelTerms() const {
@@ -161,7 +163,7 @@ Torus::PixelTerms Torus::pixelTerms() const {
 }
 
 bool Torus::pixelRunsThroughTheHole() const {
-    return runsThroughTheHole(hole, offsetLengthSquared, axialOffset, pixelTerms());
+    return runsThroughTheHole(hole, axialOffset, pixelTerms());
 }
 
 void Torus::intersectPixel() {

@@ -57,7 +57,9 @@ class Torus : public Sphere {
     // The per-frame part of the primary rays' shortcut through the hole (torus.cpp).
     struct HoleTest {
         bool usable = false;
-        double face = 0.0;          // the slab's faces, |r| + margin along the axis
+        double constant = 0.0;  // offsetLengthSquared - axialOffset^2
+        double nearFace = 0.0;  // the slab's faces, +-(|r| + margin), less axialOffset
+        double farFace = 0.0;
         double innerSquared = 0.0;  // (|R| - |r| - margin)^2
     };
     HoleTest hole;
