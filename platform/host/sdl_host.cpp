@@ -31,7 +31,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -233,12 +232,10 @@ class SdlHost final : public Host {
     explicit SdlHost(const Settings& settings)
         : windowScale_(settings.windowScale), fullscreen_(settings.fullscreen) {}
     ~SdlHost() override {
-        if (connectionLost()) {
-            abandonWindow();
-            return;
-        }
         closeWindow();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (!connectionLost()) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
     }
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
@@ -369,6 +366,10 @@ void SdlHost::updateCursor() const {
 }
 
 void SdlHost::closeWindow() {
+    if (connectionLost()) {
+        abandonWindow();
+        return;
+    }
     screen_.reset();
     upscaled_.reset();
     upscaledSize_ = {};
@@ -386,9 +387,6 @@ void SdlHost::abandonWindow() {
 }
 
 void SdlHost::present(const Picture& screen) {
-    if (failed_ && connectionLost()) {
-        return;
-    }
     if (screen.width <= 0) {
         closeWindow();
         last_ = Picture();
@@ -565,15 +563,14 @@ void SdlHost::pumpEvents(InputSink& input) {
         }
     }
     flushPendingKey(input);
-    // Destroyed by another client: as if closed, and never drawn into again.
-    if (window_ && windowLost(window_.get())) {
-        failed_ = true;
-        input.quitRequested();
-    }
-    if (connectionLost()) {
+    // Destroyed by another client, or the server gone: as if closed, and never drawn into again.
+    const bool serverGone = connectionLost();
+    if (serverGone) {
         std::fprintf(stderr,
                      "DEMO_DISPLAY: the connection to the X server was lost; the "
                      "program is asked to quit\n");
+    }
+    if (serverGone || (window_ && windowLost(window_.get()))) {
         failed_ = true;
         input.quitRequested();
     }
