@@ -35,7 +35,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <iterator>
 #include <mutex>
 #include <vector>
 
