@@ -69,14 +69,23 @@ void Clock::endFrame() {
     if (isVirtual()) {
         // Mid-slot, after a wait: the slot ends here, with what the program presented before
         // this boundary, as the real clock sleeps to its end.
-        const std::int64_t slotEnd = (now() + frame - 1) / frame * frame;
-        advanceTo(slotEnd);
-        virtualFrameEnd_ = slotEnd + frame;
+        virtualFrameEnd_ = passSlotUnderWay() + frame;
         return;
     }
     // The end of the slot under way, slept to at the program's next look (a late frame starts a
     // fresh slot, with no catching up).
     realFrameEnd_ = (now() / frame + 1) * frame;
+}
+
+std::int64_t Clock::passSlotUnderWay() {
+    const std::int64_t time = now();
+    if (!isVirtual()) {
+        return time;
+    }
+    const std::int64_t frame = base_.unitsPerFrame();
+    const std::int64_t slotEnd = (time + frame - 1) / frame * frame;
+    advanceTo(slotEnd);
+    return slotEnd;
 }
 
 std::int64_t Clock::scheduleStart(std::int64_t time) const {

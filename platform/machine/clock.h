@@ -54,6 +54,9 @@ class Clock {
     // the slot under way if the boundary comes mid-slot, and the next frame ends with the next
     // slot; the real clock's frame ends with the slot under way (never with fps 0).
     void endFrame();
+    // The time after any frame end still pending, on the virtual clock moved on to the end of
+    // the slot under way (unmoved on a boundary).
+    std::int64_t passSlotUnderWay();
     // A blocking wait (console read, HLT) until `time`: the virtual clock jumps there, the real
     // clock sleeps until then.
     void advanceTo(std::int64_t time);

@@ -317,12 +317,7 @@ void Machine::waitUntil(const std::function<bool()>& done, std::optional<std::in
 }
 
 void Machine::endRun() {
-    Clock& clock = parts_->clock;
-    const std::int64_t now = clock.now();
-    if (clock.isVirtual()) {
-        const std::int64_t frame = clock.base().unitsPerFrame();
-        clock.advanceTo((now + frame - 1) / frame * frame);
-    }
+    parts_->clock.passSlotUnderWay();
 }
 
 void Machine::requestQuit() {
