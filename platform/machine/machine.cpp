@@ -80,6 +80,11 @@ constexpr std::int64_t kWaitSliceNanoseconds = 5'000'000;
 // How long a program may poll for a key that nobody can ever press.
 constexpr std::int64_t kUnattendedNanoseconds = std::int64_t{kUnattendedSeconds} * 1'000'000'000;
 
+std::optional<std::int64_t> earlierOf(std::optional<std::int64_t> a,
+                                      std::optional<std::int64_t> b) {
+    return a && (!b || *a < *b) ? a : b;
+}
+
 }  // namespace
 
 struct Machine::Parts : InputSink {
@@ -133,10 +138,7 @@ struct Machine::Parts : InputSink {
     std::optional<std::int64_t> nextKnownKey() const {
         std::optional<std::int64_t> next = scriptedKeys.nextKeyNanoseconds();
         for (const KeySource* source : keySources) {
-            const std::optional<std::int64_t> due = source->nextKeyNanoseconds();
-            if (due && (!next || *due < *next)) {
-                next = due;
-            }
+            next = earlierOf(source->nextKeyNanoseconds(), next);
         }
         if (next) {
             return clock.base().fromNanoseconds(*next);
@@ -149,6 +151,11 @@ struct Machine::Parts : InputSink {
             return std::nullopt;
         }
         return clock.base().fromNanoseconds(settingNanoseconds(*settings.quitAfterSeconds));
+    }
+
+    // Something that ends a wait without a person: the next known key or the quit time.
+    std::optional<std::int64_t> nextKnownEvent() const {
+        return earlierOf(nextKnownKey(), quitTime());
     }
 
     // Keys and the quit time are taken by the end of the frame under way.
@@ -168,7 +175,7 @@ struct Machine::Parts : InputSink {
     // A poll for a key that no source can ever deliver and no quit time ends: after a stretch
     // of platform time the run ends, as asked to quit, and says so.
     void watchForAnyoneToType() {
-        if (personCanType() || nextKnownKey() || quitTime()) {
+        if (personCanType() || nextKnownEvent()) {
             unattendedSince.reset();
             return;
         }
@@ -292,14 +299,8 @@ void Machine::waitUntil(const std::function<bool()>& done, std::optional<std::in
             return;
         }
         // The next moment something is known to happen.
-        std::optional<std::int64_t> next = deadline;
-        for (const std::optional<std::int64_t> event : {parts.nextKnownKey(), parts.quitTime()}) {
-            if (event && (!next || *event < *next)) {
-                next = event;
-            }
-        }
-        const bool personCanType = parts.personCanType();
-        if (!next && !personCanType) {
+        const std::optional<std::int64_t> next = earlierOf(parts.nextKnownEvent(), deadline);
+        if (!next && !parts.personCanType()) {
             parts.quit = true;
             return;
         }
