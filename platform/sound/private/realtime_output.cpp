@@ -47,10 +47,7 @@ std::int64_t RealTimeOutput::framesHeard(std::int64_t atNanoseconds) {
     if (playsOnDevice()) {
         return queue_->framesHeard(mixer_.framesMixed(), now);
     }
-    std::lock_guard lock(fillLock_);
-    if (!playsOnDevice()) {
-        mixDue(now);
-    }
+    mixSilenceTo(now);
     return std::min(mixer_.framesMixed(), framesDue(std::min(atNanoseconds, now)));
 }
 
