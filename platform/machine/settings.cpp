@@ -210,10 +210,12 @@ bool readVideoStream(Settings& settings, std::string& error) {
     }
     const std::string_view size = variable(kSize);
     const std::size_t by = size.find('x');
-    const std::optional<int> width =
-        by == std::string_view::npos ? std::nullopt : parseInteger(size.substr(0, by));
-    const std::optional<int> height =
-        by == std::string_view::npos ? std::nullopt : parseInteger(size.substr(by + 1));
+    std::optional<int> width;
+    std::optional<int> height;
+    if (by != std::string_view::npos) {
+        width = parseInteger(size.substr(0, by));
+        height = parseInteger(size.substr(by + 1));
+    }
     if (!width || !height || *width % 2 != 0 || *height % 2 != 0 || *width < kMinSide ||
         *height < kMinSide || *width > kMaxWidth || *height > kMaxHeight) {
         const std::string accepted = "WxH, both even, from " + std::to_string(kMinSide) + "x" +
