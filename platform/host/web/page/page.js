@@ -119,10 +119,22 @@ function terminalByte(byte) {
   showTerminalText();
 }
 
+// Scrolling forces a layout: once a frame, not once a printed byte.
+let scrollQueued = false;
 function showTerminalText() {
   terminal.textContent = terminalText;
-  terminal.scrollTop = terminal.scrollHeight;
+  if (!scrollQueued) {
+    scrollQueued = true;
+    requestAnimationFrame(() => {
+      scrollQueued = false;
+      scrollTerminal();
+    });
+  }
   if (run && terminalText !== '') shown();
+}
+
+function scrollTerminal() {
+  terminal.scrollTop = terminal.scrollHeight;
 }
 
 // The first thing a program puts on the screen ends the loading indicator.
@@ -321,6 +333,8 @@ async function runProgram(name) {
     });
   });
   closeAudio();
+  // The report reads the terminal's scroll before a frame may have come.
+  scrollTerminal();
   report.runs.push({ name, status, frames: run.frames, seconds: (performance.now() - started) / 1000,
                      // Seconds from the click.
                      firstPicture: sinceClick(run.firstPicture),
