@@ -378,7 +378,7 @@ function setButtons(enabled) {
 // The show or one program, from a click: ends at the first program that fails, or at stop.
 async function start(which) {
   const names = which === 'show' ? kShow : [which];
-  show = { names, stopped: false, clicked: performance.now() };
+  show = { stopped: false, clicked: performance.now() };
   document.body.classList.remove('ended');
   element('start').hidden = true;
   menu.hidden = true;
