@@ -7,6 +7,7 @@ page at a window size, click, throttle the network, take a screenshot.
         browser.click(page, "#start")
 """
 
+import base64
 import json
 import os
 import shutil
@@ -24,7 +25,7 @@ def chromium():
 
 
 class Browser:
-    def __init__(self, profile, width=1366, height=768, flags=()):
+    def __init__(self, profile, width=1366, height=768):
         self.width, self.height = width, height
         to_browser_read, self._to_browser = os.pipe()
         self._from_browser, from_browser_write = os.pipe()
@@ -36,7 +37,7 @@ class Browser:
         arguments = [chromium(), "--headless", "--disable-gpu", "--no-first-run",
                      "--disable-background-networking", "--disable-component-update",
                      "--disable-sync", "--disable-quic", "--remote-debugging-pipe",
-                     f"--window-size={width},{height}", f"--user-data-dir={profile}", *flags,
+                     f"--window-size={width},{height}", f"--user-data-dir={profile}",
                      "about:blank"]
         if hasattr(os, "geteuid") and os.geteuid() == 0:
             arguments.insert(1, "--no-sandbox")  # Chromium refuses to start as root otherwise
@@ -137,7 +138,6 @@ class Browser:
                                                    "button": "left", "clickCount": 1}, session)
 
     def screenshot(self, session, path):
-        import base64
         data = self.call("Page.captureScreenshot", {"format": "png"}, session)["data"]
         with open(path, "wb") as file:
             file.write(base64.b64decode(data))
