@@ -15,7 +15,8 @@ import tempfile
 from pathlib import Path
 
 sys.dont_write_bytecode = True  # no __pycache__ of the modules below beside the sources
-import browser_test  # noqa: E402
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "web"))
+import browser  # noqa: E402
 
 # The sound set-up answered with the default device and rate, menu choice 1; it quits in the
 # full grey picture.
@@ -139,7 +140,7 @@ def main():
     page_dir, data_dir = (Path(arg).resolve() for arg in sys.argv[1:3])
     runs = int(sys.argv[3]) if len(sys.argv) > 3 else 1
     rows = row_times(data_dir / "mordune.xm", [cue for cue, _ in CUES])
-    site = browser_test.Site(page_dir)
+    site = browser.Site(page_dir)
     results = []
     with tempfile.TemporaryDirectory(ignore_cleanup_errors=True) as temp:
         for run in range(runs):

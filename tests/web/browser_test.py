@@ -12,18 +12,14 @@ Chromium is the one on PATH or in $CHROMIUM.
 """
 
 import base64
-import json
 import os
 import subprocess
 import sys
 import tempfile
-import threading
-import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "web"))
 import browser  # noqa: E402
-import serve  # noqa: E402
 
 # Each case: the page's address parameters; for a virtual-clock case the native run whose first
 # frames the canvas must show; for a real-clock case the sound it must play. All are links
@@ -58,63 +54,6 @@ kTimeoutSeconds = 120
 kFramesCompared = 3
 kTextModeSize = (720, 400)
 kAspectTolerance = 0.01
-
-
-class Site:
-    """The page's folder served twice: with and without the isolation headers."""
-
-    def __init__(self, folder):
-        self.results = []
-        self.done = threading.Event()
-        self.servers = {}
-        for headers in (True, False):
-            handler = type("Handler", (serve.PageHandler,),
-                           {"isolation_headers": headers, "quiet": True,
-                            "on_result": staticmethod(self._on_result)})
-            server = serve.make_server(folder, 0, handler)
-            threading.Thread(target=server.serve_forever, daemon=True).start()
-            self.servers[headers] = server
-
-    def _on_result(self, body):
-        self.results.append(json.loads(body))
-        self.done.set()
-
-    def visit(self, query, profile, headers=False, window=(1366, 768), click=True, stop_at=None,
-              service_workers=True):
-        """Opens the page at `query` (clicking its start overlay, and its stop button `stop_at`
-        seconds after the first picture); returns its report, or None after the time-out."""
-        self.results.clear()
-        self.done.clear()
-        port = self.servers[headers].server_address[1]
-        with browser.Browser(profile, *window) as chromium:
-            test = "" if query.startswith("test=") else "test=1&"
-            page = chromium.open(f"http://127.0.0.1:{port}/?{test}{query}",
-                                 service_workers=service_workers)
-            if click:
-                chromium.click(page, "#start")
-            if stop_at is not None:
-                chromium.wait_for(page, "!document.getElementById('canvas').hidden",
-                                  kTimeoutSeconds)
-                time.sleep(stop_at)
-                chromium.click(page, "#stop")
-            self.done.wait(kTimeoutSeconds)
-        return self.results[0] if self.results else None
-
-    def fullscreen_layout(self, profile, window):
-        """The layout once the fullscreen button was clicked on the menu."""
-        port = self.servers[True].server_address[1]
-        with browser.Browser(profile, *window) as chromium:
-            page = chromium.open(f"http://127.0.0.1:{port}/")
-            # Once the page's script has given the button its work.
-            chromium.wait_for(page, "self.demoPage !== undefined", kTimeoutSeconds)
-            chromium.click(page, "#fullscreen")
-            if not chromium.wait_for(page, "document.fullscreenElement !== null"):
-                return None
-            return {"layout": chromium.evaluate(page, "demoPage.layout()")}
-
-    def close(self):
-        for server in self.servers.values():
-            server.shutdown()
 
 
 def native_frames(native_bin, data_dir, program, keys, folder):
@@ -274,7 +213,7 @@ def check_no_isolation(report):
 
 def main():
     page_dir, native_bin, data_dir = (str(Path(arg).resolve()) for arg in sys.argv[1:4])
-    site = Site(page_dir)
+    site = browser.Site(page_dir, kTimeoutSeconds)
     failures = []
     with tempfile.TemporaryDirectory(ignore_cleanup_errors=True) as temp:
         work = Path(temp)

@@ -1,6 +1,7 @@
 """Headless Chromium driven through the DevTools protocol over a pipe (--remote-debugging-pipe:
 JSON messages ended by a NUL byte on file descriptors 3 and 4), with no client library: open a
-page at a window size, click, throttle the network, take a screenshot.
+page at a window size, click, throttle the network, take a screenshot. A Site serves the page's
+folder to it and collects the report the page posts back (?test=1).
 
     with Browser(profile_folder, width, height) as browser:
         page = browser.open(url)
@@ -15,6 +16,8 @@ import signal
 import subprocess
 import threading
 import time
+
+import serve
 
 
 def chromium():
@@ -158,3 +161,67 @@ class Browser:
 
     def __exit__(self, *exc):
         self.close()
+
+
+class Site:
+    """The page's folder served twice: with and without the isolation headers."""
+
+    def __init__(self, folder, timeout=120):
+        self.timeout = timeout
+        self.results = []
+        self.done = threading.Event()
+        self.servers = {}
+        for headers in (True, False):
+            handler = type("Handler", (serve.PageHandler,),
+                           {"isolation_headers": headers, "quiet": True,
+                            "on_result": staticmethod(self._on_result)})
+            server = serve.make_server(folder, 0, handler)
+            threading.Thread(target=server.serve_forever, daemon=True).start()
+            self.servers[headers] = server
+
+    def _on_result(self, body):
+        self.results.append(json.loads(body))
+        self.done.set()
+
+    def visit(self, query, profile, headers=False, window=(1366, 768), click=True, stop_at=None,
+              service_workers=True, network=None, screenshot=None):
+        """Opens the page at `query` (clicking its start overlay, and its stop button `stop_at`
+        seconds after the first picture), its link throttled as `network` says (see open); with
+        `screenshot`, as (path, seconds), a screenshot that many seconds after the click; returns
+        its report, or None after the time-out."""
+        self.results.clear()
+        self.done.clear()
+        port = self.servers[headers].server_address[1]
+        with Browser(profile, *window) as chromium:
+            test = "" if query.startswith("test=") else "test=1&"
+            page = chromium.open(f"http://127.0.0.1:{port}/?{test}{query}", network,
+                                 service_workers)
+            if click:
+                chromium.click(page, "#start")
+            if screenshot:
+                path, seconds = screenshot
+                time.sleep(seconds)
+                chromium.screenshot(page, path)
+            if stop_at is not None:
+                chromium.wait_for(page, "!document.getElementById('canvas').hidden",
+                                  self.timeout)
+                time.sleep(stop_at)
+                chromium.click(page, "#stop")
+            self.done.wait(self.timeout)
+        return self.results[0] if self.results else None
+
+    def fullscreen_layout(self, profile, window):
+        """The layout once the fullscreen button was clicked on the menu."""
+        port = self.servers[True].server_address[1]
+        with Browser(profile, *window) as chromium:
+            page = chromium.open(f"http://127.0.0.1:{port}/")
+            # Once the page's script has given the button its work.
+            chromium.wait_for(page, "self.demoPage !== undefined", self.timeout)
+            chromium.click(page, "#fullscreen")
+            if not chromium.wait_for(page, "document.fullscreenElement !== null"):
+                return None
+            return {"layout": chromium.evaluate(page, "demoPage.layout()")}
+
+    def close(self):
+        for server in self.servers.values():
+            server.shutdown()

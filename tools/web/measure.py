@@ -11,19 +11,16 @@ the page at 1366x768 and in a phone's window (390x844) while tessel0 runs, and a
 ended with an error.
 """
 
-import json
 import sys
 import tempfile
-import threading
-import time
 from pathlib import Path
 from urllib.parse import urlparse
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import browser  # noqa: E402
-import serve  # noqa: E402
 
 kLink = (10_000_000, 0.040)
+kTimeoutSeconds = 180
 # The keys that answer the sound set-up (device, rate) and the intro's video menu at once.
 kRuns = {
     "varnok": "program=varnok&keys=enter,enter,1&quit-after=4",
@@ -34,24 +31,6 @@ kRuns = {
 kScreenshots = [("web-1366x768.png", (1366, 768), "program=tessel0&quit-after=4", 3),
                 ("web-390x844.png", (390, 844), "program=tessel0&quit-after=4", 3),
                 ("web-ended-1366x768.png", (1366, 768), "program=tessel0&card=bogus", 2)]
-
-
-class Results:
-    def __init__(self):
-        self.reports = []
-        self.done = threading.Event()
-
-    def add(self, body):
-        self.reports.append(json.loads(body))
-        self.done.set()
-
-
-def serve_site(site, results):
-    handler = type("Handler", (serve.PageHandler,),
-                   {"quiet": True, "on_result": staticmethod(results.add)})
-    server = serve.make_server(site, 0, handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server
 
 
 def sizes(site, resources):
@@ -68,29 +47,19 @@ def sizes(site, resources):
     return totals
 
 
-def visit(site, port, results, query, window=(1366, 768), network=None, screenshot=None):
-    results.reports.clear()
-    results.done.clear()
-    with tempfile.TemporaryDirectory() as profile, browser.Browser(profile, *window) as chromium:
-        page = chromium.open(f"http://127.0.0.1:{port}/?test=1&{query}", network)
-        chromium.click(page, "#start")
-        if screenshot:
-            path, seconds = screenshot
-            time.sleep(seconds)
-            chromium.screenshot(page, path)
-        results.done.wait(180)
-    return results.reports[0] if results.reports else None
+def visit(pages, query, **options):
+    """The page's report, from a fresh profile, served with the isolation headers."""
+    with tempfile.TemporaryDirectory() as profile:
+        return pages.visit(query, profile, headers=True, **options)
 
 
 def main():
     site = Path(sys.argv[1] if len(sys.argv) > 1 else "build-web/web").resolve()
     shots = Path(sys.argv[2]).resolve() if len(sys.argv) > 2 else None
-    results = Results()
-    server = serve_site(site, results)
-    port = server.server_address[1]
+    pages = browser.Site(site, kTimeoutSeconds)
     print("what          raw MB   gzip MB  brotli MB  first shown s  first picture s")
     for name, query in kRuns.items():
-        report = visit(site, port, results, query, network=kLink)
+        report = visit(pages, query, network=kLink)
         if report is None:
             print(f"{name}: no report")
             continue
@@ -103,9 +72,9 @@ def main():
     if shots:
         shots.mkdir(parents=True, exist_ok=True)
         for file, window, query, seconds in kScreenshots:
-            visit(site, port, results, query, window, screenshot=(shots / file, seconds))
+            visit(pages, query, window=window, screenshot=(shots / file, seconds))
             print(f"screenshot {shots / file}")
-    server.shutdown()
+    pages.close()
 
 
 if __name__ == "__main__":
