@@ -356,19 +356,7 @@ bool writePng(int folder, const std::string& name, const Picture& picture) {
         errno = EINVAL;
         return false;
     }
-    std::vector<std::uint8_t> rgb;
-    try {
-        rgb.resize(picture.pixels.size() * 3);
-    } catch (const std::bad_alloc&) {
-        errno = ENOMEM;
-        return false;
-    }
-    for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
-        const std::uint32_t pixel = picture.pixels[i];
-        rgb[3 * i] = static_cast<std::uint8_t>(pixel >> 16);
-        rgb[3 * i + 1] = static_cast<std::uint8_t>(pixel >> 8);
-        rgb[3 * i + 2] = static_cast<std::uint8_t>(pixel);
-    }
+    // The file first: a taken name (a screenshot key trying names in turn) costs no conversion.
     const int descriptor = folder_files::createFile(folder, name);
     if (descriptor < 0) {
         return false;
@@ -380,6 +368,21 @@ bool writePng(int folder, const std::string& name, const Picture& picture) {
         folder_files::remove(folder, name);
         errno = error;
         return false;
+    }
+    std::vector<std::uint8_t> rgb;
+    try {
+        rgb.resize(picture.pixels.size() * 3);
+    } catch (const std::bad_alloc&) {
+        std::fclose(file);
+        folder_files::remove(folder, name);
+        errno = ENOMEM;
+        return false;
+    }
+    for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
+        const std::uint32_t pixel = picture.pixels[i];
+        rgb[3 * i] = static_cast<std::uint8_t>(pixel >> 16);
+        rgb[3 * i + 1] = static_cast<std::uint8_t>(pixel >> 8);
+        rgb[3 * i + 2] = static_cast<std::uint8_t>(pixel);
     }
     int error = 0;
     const bool written = writeRgbPng(file, picture.width, picture.height, rgb.data(), error);
