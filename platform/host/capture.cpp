@@ -239,9 +239,8 @@ void Capture::finish() {
         // By the entry's identity when it was made: the open file's own is not to be had on
         // every system once it is renamed (the web build's file system follows it by name).
         folder_files::Identity named;
-        audioThere = audio_ < 0 ||
-                     (folder_files::identifyEntry(directory_, "audio.wav", named) &&
-                      named.node == audioIdentity_.node && named.device == audioIdentity_.device);
+        audioThere = audio_ < 0 || (folder_files::identifyEntry(directory_, "audio.wav", named) &&
+                                    named == audioIdentity_);
     }
     if (!folderStillThere() || !audioThere) {
         failFolderGone();

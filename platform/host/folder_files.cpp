@@ -16,6 +16,10 @@ static_assert(kCurrentFolder == AT_FDCWD);
 
 constexpr int kNewFile = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
 
+Identity identityOf(const struct stat& status) {
+    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
 }  // namespace
 
 int openFolder(const std::string& path) {
@@ -31,8 +35,7 @@ bool identify(int folder, Identity& identity) {
     if (fstat(folder, &status) != 0) {
         return false;
     }
-    identity = {static_cast<std::uint64_t>(status.st_dev),
-                static_cast<std::uint64_t>(status.st_ino)};
+    identity = identityOf(status);
     return true;
 }
 
@@ -71,8 +74,7 @@ bool stillNamed(int folder, const std::string& path, const Identity& identity) {
     struct stat opened {};
     struct stat named {};
     return fstat(folder, &opened) == 0 && opened.st_nlink > 0 && stat(path.c_str(), &named) == 0 &&
-           static_cast<std::uint64_t>(named.st_dev) == identity.device &&
-           static_cast<std::uint64_t>(named.st_ino) == identity.node;
+           identityOf(named) == identity;
 }
 
 int createFile(int folder, const std::string& name) {
@@ -92,8 +94,7 @@ bool identifyEntry(int folder, const std::string& name, Identity& identity) {
     if (fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
         return false;
     }
-    identity = {static_cast<std::uint64_t>(status.st_dev),
-                static_cast<std::uint64_t>(status.st_ino)};
+    identity = identityOf(status);
     return true;
 }
 

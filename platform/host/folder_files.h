@@ -18,6 +18,8 @@ inline constexpr int kCurrentFolder = -100;
 struct Identity {
     std::uint64_t device = 0;
     std::uint64_t node = 0;
+
+    bool operator==(const Identity&) const = default;
 };
 
 // An open folder, or -1.

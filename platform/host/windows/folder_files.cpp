@@ -155,8 +155,7 @@ bool stillNamed(int folder, const std::string& path, const Identity& identity) {
         return false;
     }
     Identity now;
-    const bool same = identityOf(named, now) && now.device == identity.device &&
-                      now.node == identity.node && !folderPath(folder).empty();
+    const bool same = identityOf(named, now) && now == identity && !folderPath(folder).empty();
     CloseHandle(named);
     return same;
 }
