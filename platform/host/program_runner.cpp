@@ -17,6 +17,7 @@
 #include "platform/host/headless_host.h"
 #include "platform/host/program_end.h"
 #include "platform/host/terminal.h"
+#include "platform/host/video_descriptor.h"
 #include "platform/host/video_stream.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/machine.h"

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "platform/host/sharp_scaler.h"
-#include "platform/host/video_descriptor.h"
 #include "platform/machine/frame_sink.h"
 #include "platform/machine/settings.h"
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/video_descriptor.h"
 #include "tests/support/noise_picture.h"
 #include "tests/support/temp_folder.h"
 
