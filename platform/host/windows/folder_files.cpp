@@ -13,11 +13,12 @@
 #include <windows.h>
 
 #include <cerrno>
-#include <climits>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <system_error>
+
+#include "platform/host/video_descriptor.h"
 
 namespace pc::folder_files {
 namespace {
@@ -203,15 +204,9 @@ bool writeAllAt(int file, const std::uint8_t* bytes, std::size_t size, std::uint
     if (_lseeki64(file, static_cast<long long>(offset), SEEK_SET) < 0) {
         return false;
     }
-    while (size > 0) {
-        const unsigned int chunk = size > INT_MAX ? INT_MAX : static_cast<unsigned int>(size);
-        const int wrote = _write(file, bytes, chunk);
-        if (wrote <= 0) {
-            errno = wrote == 0 ? ENOSPC : errno;
-            return false;
-        }
-        bytes += wrote;
-        size -= static_cast<std::size_t>(wrote);
+    if (const int error = writeAllTo(file, bytes, size); error != 0) {
+        errno = error;
+        return false;
     }
     return true;
 }
