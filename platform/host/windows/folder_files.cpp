@@ -80,10 +80,15 @@ bool identityOf(HANDLE handle, Identity& identity) {
     return true;
 }
 
-HANDLE openExisting(const fs::path& path) {
+// What a link at the end of the path opens: the link itself (an entry), or what it leads to (a
+// folder named by its path, as openFolder opens it).
+enum class Link { itself, followed };
+
+HANDLE openExisting(const fs::path& path, Link link) {
+    const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS |
+                        (link == Link::itself ? FILE_FLAG_OPEN_REPARSE_POINT : DWORD{0});
     return CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       nullptr, OPEN_EXISTING,
-                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+                       nullptr, OPEN_EXISTING, flags, nullptr);
 }
 
 }  // namespace
@@ -151,7 +156,7 @@ std::string removeMatching(int folder, bool (*matches)(const std::string& name))
 }
 
 bool stillNamed(int folder, const std::string& path, const Identity& identity) {
-    const HANDLE named = openExisting(fs::path(path));
+    const HANDLE named = openExisting(fs::path(path), Link::followed);
     if (named == INVALID_HANDLE_VALUE) {
         return false;
     }
@@ -190,7 +195,7 @@ void remove(int folder, const std::string& name) {
 }
 
 bool identifyEntry(int folder, const std::string& name, Identity& identity) {
-    const HANDLE entry = openExisting(pathIn(folder, name));
+    const HANDLE entry = openExisting(pathIn(folder, name), Link::itself);
     if (entry == INVALID_HANDLE_VALUE) {
         setErrno(GetLastError());
         return false;
