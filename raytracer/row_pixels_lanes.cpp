@@ -209,17 +209,27 @@ template <int kWidth>
     block.hitDistances[i] = t * w.rayLength;
 }
 
-// The tubes whose lanes the block has filled: the others' wall sides do not change in it.
+// visit(tube, k) for each row object k that is a tube whose lanes the block has filled: the
+// other tubes' wall sides do not change in it. visit is inlined, as in searchLane.
+template <int kWidth, typename Visit>
+[[gnu::always_inline]] inline void forEachTestedTube(const World& w, const Block<kWidth>& block,
+                                                     const std::array<Kind, kRegistrySize>& kinds,
+                                                     Visit visit) {
+    for (int k = 0; k < w.rowObjectCount; ++k) {
+        if (kinds[k] == Kind::tube && (block.tested & (std::uint32_t{1} << k)) != 0) {
+            visit(static_cast<Tube&>(*w.activeObjects[w.rowObjects[k]]), k);
+        }
+    }
+}
+
 template <int kWidth>
 [[gnu::always_inline]] inline void keepWallSides(const World& w, Block<kWidth>& block,
                                                  const std::array<Kind, kRegistrySize>& kinds,
                                                  int i) {
-    for (int k = 0; k < w.rowObjectCount; ++k) {
-        if (kinds[k] == Kind::tube && (block.tested & (std::uint32_t{1} << k)) != 0) {
-            block.wallSides[k][i] =
-                static_cast<const Tube*>(w.activeObjects[w.rowObjects[k]])->innerHit;
-        }
-    }
+    forEachTestedTube<kWidth>(
+        w, block, kinds, [&](const Tube& tube, int k) __attribute__((always_inline)) {
+            block.wallSides[k][i] = tube.innerHit;
+        });
 }
 
 // Then pixel i's halos, shading and store, with the wall sides its search left (when other
@@ -232,12 +242,10 @@ template <int kWidth>
     takeRay<kWidth>(w, block, i);
     w.depthLeft = w.maxDepth;
     if (wallSidesKept) {
-        for (int k = 0; k < w.rowObjectCount; ++k) {
-            if (kinds[k] == Kind::tube && (block.tested & (std::uint32_t{1} << k)) != 0) {
-                static_cast<Tube*>(w.activeObjects[w.rowObjects[k]])->innerHit =
-                    block.wallSides[k][i];
-            }
-        }
+        forEachTestedTube<kWidth>(
+            w, block, kinds, [&](Tube & tube, int k) __attribute__((always_inline)) {
+                tube.innerHit = block.wallSides[k][i];
+            });
     }
     shadeAndStore(w, block.nearest[i], block.nearestT[i], block.strengths.data() + i, kWidth,
                   nearestConversion);
