@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Puts the downloads of one release into DIST (./demo dist builds what it takes first):
-#   tools/dist/package.sh DIST VERSION BUILD WEB_SITE WINDOWS_BIN WINDOWS_DEPS DATA [VIDEOS]
+#   tools/dist/package.sh DIST VERSION BUILD WEB_SITE WINDOWS_BIN WINDOWS_DEPS [VIDEOS]
 #     varnok-tessel-VERSION-linux-x86_64.tar.gz    BUILD's installation, relocatable
 #     varnok-tessel_VERSION_amd64.deb               BUILD's installation under /usr, by CPack
-#     varnok-tessel-VERSION-windows-x86_64.zip      WINDOWS_BIN's programs, SDL2.dll, DATA
+#     varnok-tessel-VERSION-windows-x86_64.zip      WINDOWS_BIN's programs, SDL2.dll, the data
 #     varnok-tessel-VERSION-web.zip                 the site folder WEB_SITE
 #     varnok-tessel-VERSION-NAME.mp4 (or .mkv)      each recording in VIDEOS, when given
 #     SHA256SUMS                                    one line for each of them
@@ -11,9 +11,9 @@
 # machine, so that the same trees give the same bytes.
 set -euo pipefail
 
-[ $# -ge 7 ] || { echo "usage: $0 DIST VERSION BUILD WEB_SITE WINDOWS_BIN WINDOWS_DEPS DATA [VIDEOS]" >&2; exit 2; }
+[ $# -ge 6 ] || { echo "usage: $0 DIST VERSION BUILD WEB_SITE WINDOWS_BIN WINDOWS_DEPS [VIDEOS]" >&2; exit 2; }
 root=$(cd "$(dirname "$0")/../.." && pwd)
-dist=$1 version=$2 build=$3 site=$4 windows_bin=$5 windows_deps=$6 data=$7 videos=${8:-}
+dist=$1 version=$2 build=$3 site=$4 windows_bin=$5 windows_deps=$6 videos=${7:-}
 name=varnok-tessel-$version
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
@@ -44,10 +44,8 @@ mkdir -p "$windows/licenses"
 cp "$windows_bin"/varnok.exe "$windows_bin"/tessel0.exe "$windows_bin"/tessel4.exe \
     "$windows_deps/bin/SDL2.dll" "$windows/"
 cp "$windows_deps"/licenses/* "$windows/licenses/"
-assets=$(sed -n 's/^set(asset_files \(.*\))$/\1/p' "$root/tools/assets/CMakeLists.txt")
-for file in $assets; do
-    cp "$data/$file" "$windows/"
-done
+# The Linux installation's data folder holds exactly the generated files.
+cp "$stage/$name-linux-x86_64/share/varnok-tessel/"* "$windows/"
 # Windows' own line ends for what a person opens there.
 sed "s/@VERSION@/$version/; s/\$/\r/" "$root/tools/dist/windows/README.txt" >"$windows/README.txt"
 sed 's/$/\r/' "$root/tools/dist/windows/show.bat" >"$windows/show.bat"
