@@ -160,7 +160,7 @@ check() {
     video=$(ffprobe -v error -select_streams v -count_packets \
         -show_entries stream=width,height,r_frame_rate,nb_read_packets -of csv=p=0 "$file" 2>/dev/null)
     # The sound as long as it decodes, in bytes of 48 kHz mono.
-    audio=$(ffmpeg -nostdin -loglevel error -i "$file" -map 0:a -ar 48000 -ac 1 -f s16le - | wc -c)
+    audio=$("${ffmpeg_quiet[@]}" -i "$file" -map 0:a -ar 48000 -ac 1 -f s16le - | wc -c)
     awk -v video="$video" -v audio="$((audio / 2))" -v platform="$platform" -v size="$size" \
         -v fps="$fps" -v rate="$sample_bytes_per_second" -v program="$program" 'BEGIN {
         split(video, v, ",")
