@@ -28,11 +28,8 @@ declare -A expected_seconds=([varnok]=28.0 [tessel0]=30.0 [tessel4]=35.1)
 no_key_status=3
 sample_bytes_per_second=$((48000 * 4)) # audio.wav: 48 kHz, 16-bit stereo
 
-fail() {
-    echo "demo: $*" >&2
-    exit 2
-}
-
+# shellcheck source=tools/script_helpers.sh
+source "$(dirname -- "$0")/script_helpers.sh"
 # shellcheck source=tools/shown_text.sh
 source "$(dirname -- "$0")/shown_text.sh"
 # The folder as the messages show it.
@@ -121,35 +118,18 @@ progress() {
 
 # Ctrl+C, TERM and HUP end the program being recorded through its own shut-down, then the
 # recording. The program, a background subshell's, keeps the terminal's SIGINT: Ctrl+C reaches
-# it with the script, as a TERM or HUP sent to the whole group (a closed terminal) does. So it
-# is given a second to end on its own before the signal is passed on as TERM, as a second quit
-# signal would end it without its shut-down.
+# it with the script, as a TERM or HUP sent to the whole group (a closed terminal) does; the
+# signal is passed on as TERM.
 stopped=0
 program_pid=
 encoder_pid=
 stop() {
     stopped=$1
-    [ -n "$program_pid" ] || return 0
-    local _
-    for _ in {1..20}; do
-        kill -0 "$program_pid" 2>/dev/null || return 0
-        sleep 0.05
-    done
-    kill -TERM "$program_pid" 2>/dev/null
+    [ -z "$program_pid" ] || pass_on "$program_pid" TERM
 }
 trap 'stop 130' INT
 trap 'stop 143' TERM
 trap 'stop 129' HUP
-
-# wait_for PID: its status, waiting again where a trapped signal cut the wait short.
-wait_for() {
-    local status
-    while true; do
-        wait "$1"
-        status=$?
-        kill -0 "$1" 2>/dev/null || return "$status"
-    done
-}
 
 # check PROGRAM FILE WORK: what ffmpeg wrote, against the program's platform time (audio.wav's
 # length): the size, the rate, the video's duration within a frame and the sound's within a
@@ -209,11 +189,11 @@ record_one() {
         fi
         sleep 0.5
     done
-    wait_for "$program_pid"
+    wait_child "$program_pid"
     status=$?
     program_pid=
     if [ -n "$encoder_pid" ]; then
-        wait_for "$encoder_pid"
+        wait_child "$encoder_pid"
         encoded=$?
         encoder_pid=
     fi

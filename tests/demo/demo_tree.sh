@@ -8,7 +8,8 @@ demo_tree() {
     trap 'rm -rf "$tree"' EXIT
     cp "$1" "$tree/demo"
     mkdir -p "$tree/tools"
-    cp "$(dirname "$1")/tools/record.sh" "$(dirname "$1")/tools/shown_text.sh" "$tree/tools/"
+    cp "$(dirname "$1")/tools/record.sh" "$(dirname "$1")/tools/shown_text.sh" \
+        "$(dirname "$1")/tools/script_helpers.sh" "$tree/tools/"
     cp "$(dirname "$1")/VERSION" "$tree/VERSION"
     mkdir -p "$tree/build" "$tree/stubs"
     if [ $# -ge 3 ]; then
