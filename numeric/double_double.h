@@ -1,0 +1,80 @@
+// Values carried as an unevaluated sum hi + lo of two doubles, |lo| <= ulp(hi) / 2: about 106
+// bits, enough for the correctly rounded functions to decide their one last rounding. Plain IEEE
+// operations only, no fused multiply-add (which some targets emulate slowly), so that every
+// platform forms the same bits. Products must stay below 2^996 in magnitude, where the split of
+// a factor into halves would overflow.
+#pragma once
+
+#include <cmath>
+#include <optional>
+
+namespace numeric {
+
+struct DoubleDouble {
+    double hi;
+    double lo;
+};
+
+// a + b exactly, when |a| >= |b| or a is zero.
+inline DoubleDouble fastTwoSum(double a, double b) {
+    const double s = a + b;
+    return {s, b - (s - a)};
+}
+
+// a + b exactly, for any order of magnitude.
+inline DoubleDouble twoSum(double a, double b) {
+    const double s = a + b;
+    const double bb = s - a;
+    return {s, (a - (s - bb)) + (b - bb)};
+}
+
+// a * b exactly (Dekker: each factor split into two 26-bit halves).
+inline DoubleDouble twoProduct(double a, double b) {
+    constexpr double kSplitter = 134217729.0;  // 2^27 + 1
+    const double ca = kSplitter * a;
+    const double aHi = ca - (ca - a);
+    const double aLo = a - aHi;
+    const double cb = kSplitter * b;
+    const double bHi = cb - (cb - b);
+    const double bLo = b - bHi;
+    const double p = a * b;
+    return {p, ((aHi * bHi - p) + aHi * bLo + aLo * bHi) + aLo * bLo};
+}
+
+inline DoubleDouble add(DoubleDouble a, DoubleDouble b) {
+    const DoubleDouble s = twoSum(a.hi, b.hi);
+    const DoubleDouble t = twoSum(a.lo, b.lo);
+    const DoubleDouble u = fastTwoSum(s.hi, s.lo + t.hi);
+    return fastTwoSum(u.hi, u.lo + t.lo);
+}
+
+inline DoubleDouble add(DoubleDouble a, double b) {
+    const DoubleDouble s = twoSum(a.hi, b);
+    return fastTwoSum(s.hi, s.lo + a.lo);
+}
+
+inline DoubleDouble multiply(DoubleDouble a, DoubleDouble b) {
+    const DoubleDouble p = twoProduct(a.hi, b.hi);
+    return fastTwoSum(p.hi, p.lo + (a.hi * b.lo + a.lo * b.hi));
+}
+
+inline DoubleDouble multiply(DoubleDouble a, double b) {
+    const DoubleDouble p = twoProduct(a.hi, b);
+    return fastTwoSum(p.hi, p.lo + a.lo * b);
+}
+
+// hi + lo rounded to the nearest double, when every value within relativeError of it would round
+// to that same double; nothing when the approximation lies too near a halfway point between two
+// doubles to decide, and a more precise one is needed. The bound should hold some slack for the
+// roundings of this test's own sums (about 2^-104 relative).
+inline std::optional<double> roundedIfSure(DoubleDouble y, double relativeError) {
+    const double margin = relativeError * std::fabs(y.hi);
+    const double up = y.hi + (y.lo + margin);
+    const double down = y.hi + (y.lo - margin);
+    if (up != down) {
+        return std::nullopt;
+    }
+    return up;
+}
+
+}  // namespace numeric
