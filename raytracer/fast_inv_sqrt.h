@@ -20,9 +20,11 @@ extern const std::array<float, kInvSqrtTableSize> invSqrtTable;
 
 // The seed's entry for an argument's pattern. The sign bit is no part of it: a negative argument
 // (a NaN with its sign set, as 0 x infinity gives, or -0) takes its magnitude's seed and gets
-// whatever the steps make of that, never a read past the table.
-inline std::uint32_t invSqrtSeedIndex(std::uint32_t bits) {
-    return (bits >> 21) & (kInvSqrtTableSize - 1);
+// whatever the steps make of that, never a read past the table. `Bits` is std::uint32_t, or
+// lanes of them.
+template <typename Bits>
+inline Bits invSqrtSeedIndex(Bits bits) {
+    return (bits >> 21) & std::uint32_t{kInvSqrtTableSize - 1};
 }
 
 // q >= 0; zero has no meaningful result.

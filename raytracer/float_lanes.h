@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 namespace raytracer::lanes {
 
 template <int kWidth>
@@ -41,5 +45,21 @@ template <int kWidth, typename Mask>
     return reinterpret_cast<typename Lanes<kWidth>::Floats>(
         (reinterpret_cast<Bits>(value) & chosen) | (reinterpret_cast<Bits>(other) & ~chosen));
 }
+
+#if defined(__x86_64__)
+
+// Whether every lane of a comparison's mask is set: eight lanes folded to four, whose sign bits
+// SSE2 reads at once.
+template <int kWidth, typename Mask>
+[[gnu::always_inline]] inline bool allSet(Mask mask) {
+    if constexpr (kWidth == 8) {
+        return allSet<4>(__builtin_shufflevector(mask, mask, 0, 1, 2, 3) &
+                         __builtin_shufflevector(mask, mask, 4, 5, 6, 7));
+    } else {
+        return _mm_movemask_ps(reinterpret_cast<__m128>(mask)) == 0xF;
+    }
+}
+
+#endif
 
 }  // namespace raytracer::lanes

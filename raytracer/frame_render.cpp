@@ -94,7 +94,7 @@ void finishPixel(World& w, int hit, float t, bool nearestConversion) {
     if (w.haloLightCount > 0) {
         haloStrengths(w, hit >= 0, t * w.rayLength, strengths.data());
     }
-    shadeAndStore(w, hit, t, strengths.data(), 1, nearestConversion);
+    shadeAndStore(w, hit, t, haloColorPlain(w, strengths.data(), 1), nearestConversion);
 }
 
 void renderPixelPlain(World& w, bool nearestConversion) {
@@ -169,15 +169,7 @@ void renderRowPixels(World& w) {
     }
 }
 
-void shadeAndStore(World& w, int hit, float t, const float* strengths, int stride,
-                   bool nearestConversion) {
-    Vec3 color = w.background;
-    for (int i = 0; i < w.haloLightCount; ++i) {
-        const float strength = strengths[i * stride];
-        if (strength > w.haloThreshold) {
-            color = color + w.haloLights[i]->color * strength;
-        }
-    }
+void shadeAndStore(World& w, int hit, float t, Vec3 color, bool nearestConversion) {
     if (hit >= 0) {
         color = color + shade(w, hit, w.eye + w.rayDir * t, w.rayDirUnit);
     }

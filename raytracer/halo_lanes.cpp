@@ -24,6 +24,9 @@ void fillHaloLanes(World& world) {
         lanes.toLightZ[i] = light.toLight.z;
         lanes.eyeDistanceSquared[i] = light.eyeDistanceSquared;
         lanes.haloRadius[i] = light.haloRadius;
+        lanes.colorX[i] = light.color.x;
+        lanes.colorY[i] = light.color.y;
+        lanes.colorZ[i] = light.color.z;
         const float distanceSquared = light.eyeDistanceSquared;
         const bool holds = distanceSquared >= 0.0f && !std::signbit(distanceSquared);
         lanes.sizeAtEye[i] = holds ? light.haloRadius * fastInvSqrt(distanceSquared) : 0.0f;
@@ -39,6 +42,17 @@ void haloStrengthsPlain(const World& world, bool hit, float hitDistance, float* 
     }
 }
 
+Vec3 haloColorPlain(const World& world, const float* strengths, int stride) {
+    Vec3 color = world.background;
+    for (int i = 0; i < world.haloLightCount; ++i) {
+        const float strength = strengths[i * stride];
+        if (strength > world.haloThreshold) {
+            color = color + world.haloLights[i]->color * strength;
+        }
+    }
+    return color;
+}
+
 #if defined(__x86_64__)
 
 namespace {
@@ -51,13 +65,7 @@ using lanes::select;
 // Whether no lane is infinite or NaN.
 template <int kWidth>
 [[gnu::always_inline]] inline bool allFinite(typename Lanes<kWidth>::Floats value) {
-    const auto finite = value - value == broadcast<typename Lanes<kWidth>::Floats>(0.0f);
-    for (int i = 0; i < kWidth; ++i) {
-        if (finite[i] == 0) {
-            return false;
-        }
-    }
-    return true;
+    return lanes::allSet<kWidth>(value - value == broadcast<typename Lanes<kWidth>::Floats>(0.0f));
 }
 
 // fastInvSqrt lane by lane: the table's seeds fetched one by one, then the two Newton steps.
@@ -67,9 +75,10 @@ template <int kWidth>
     using Floats = typename Lanes<kWidth>::Floats;
     using Bits = typename Lanes<kWidth>::Bits;
     const Bits bits = reinterpret_cast<Bits>(q);
+    const Bits index = invSqrtSeedIndex(bits);
     Floats seed;
     for (int i = 0; i < kWidth; ++i) {
-        seed[i] = invSqrtTable[invSqrtSeedIndex(bits[i])];
+        seed[i] = invSqrtTable[index[i]];
     }
     // One off the exponent field halves every normal argument.
     const Floats half = reinterpret_cast<Floats>(bits - broadcast<Bits>(std::uint32_t{1} << 23));
@@ -90,50 +99,77 @@ template <int kWidth>
     return radius * invSqrt<kWidth>(select<kWidth>(zero > distanceSquared, zero, distanceSquared));
 }
 
+// What a ray's hit makes of its halos, lane by lane: whether there is one (all ones), its
+// distance along the unit ray, and whether it lies before the eye or at it, where it hides
+// every halo (the interval starts at the eye).
+template <int kWidth>
+struct HitLanes {
+    using Floats = typename Lanes<kWidth>::Floats;
+    using Mask = typename Lanes<kWidth>::Mask;
+    HitLanes(Mask hitMask, Floats hitDistance)
+        : hit(hitMask),
+          distance(hitDistance),
+          beforeEye(hitDistance < broadcast<Floats>(0.0f)),
+          atStart(hitMask & (hitDistance <= broadcast<Floats>(0.0f))) {}
+    Mask hit;
+    Floats distance;
+    Mask beforeEye;
+    Mask atStart;
+};
+
+// updateHaloInterval and haloStrength on every lane for light i of `lanes`, whose values the
+// lanes take from `light(array, i)` (a load of kWidth lights or one light's broadcast), for rays
+// whose unit directions are dirX, dirY and dirZ.
+template <int kWidth, typename Light>
+[[gnu::always_inline]] inline typename Lanes<kWidth>::Floats strengthOnLanes(
+    const HaloLanes& lanes, int i, Light light, typename Lanes<kWidth>::Floats dirX,
+    typename Lanes<kWidth>::Floats dirY, typename Lanes<kWidth>::Floats dirZ,
+    const HitLanes<kWidth>& hit) {
+    using Floats = typename Lanes<kWidth>::Floats;
+    const Floats zero = broadcast<Floats>(0.0f);
+    const Floats radius = light(lanes.haloRadius, i);
+    const Floats eyeDistanceSquared = light(lanes.eyeDistanceSquared, i);
+    // updateHaloInterval: the interval runs from 0 to the closest approach.
+    const Floats approach = dirX * light(lanes.toLightX, i) + dirY * light(lanes.toLightY, i) +
+                            dirZ * light(lanes.toLightZ, i);
+    const Floats twiceApproach = broadcast<Floats>(2.0f) * approach;
+    const Floats onHit = select<kWidth>(
+        hit.beforeEye, zero, select<kWidth>(hit.distance > approach, approach, hit.distance));
+    const Floats x = select<kWidth>(hit.hit, onHit, approach);
+    const Floats end = apparentSize<kWidth>(x, twiceApproach, eyeDistanceSquared, radius);
+    // Where every lane's closest approach is finite the start is the light's sizeAtEye.
+    const Floats start =
+        lanes.sizesAtEyeHold && allFinite<kWidth>(twiceApproach)
+            ? light(lanes.sizeAtEye, i)
+            : apparentSize<kWidth>(zero, twiceApproach, eyeDistanceSquared, radius);
+    Floats strength = select<kWidth>(hit.atStart, zero, end - start);
+    strength = select<kWidth>(start > end, zero, strength);
+    strength =
+        select<kWidth>(end > broadcast<Floats>(kHaloCap), broadcast<Floats>(kHaloCap), strength);
+    return select<kWidth>(approach <= zero, zero, strength);
+}
+
 // The lights from `first` up to `end`, kWidth at a time.
 template <int kWidth>
 [[gnu::always_inline]] inline void strengthsOnLanes(const HaloLanes& lanes, int first, int end,
                                                     const Vec3& rayDirUnit, bool hit,
                                                     float hitDistance, float* strengths) {
     using Floats = typename Lanes<kWidth>::Floats;
-    const Floats zero = broadcast<Floats>(0.0f);
-    const Floats two = broadcast<Floats>(2.0f);
-    const Floats cap = broadcast<Floats>(kHaloCap);
-    const Floats dirX = broadcast<Floats>(rayDirUnit.x);
-    const Floats dirY = broadcast<Floats>(rayDirUnit.y);
-    const Floats dirZ = broadcast<Floats>(rayDirUnit.z);
-    const Floats distance = broadcast<Floats>(hitDistance);
-    // A hit at or before the interval's start, the eye, hides every halo.
-    const bool hitAtStart = hit && hitDistance <= 0.0f;
+    using Mask = typename Lanes<kWidth>::Mask;
+    const HitLanes<kWidth> hitLanes(broadcast<Mask>(hit ? -1 : 0), broadcast<Floats>(hitDistance));
+    const auto light = [](const auto& values, int i) __attribute__((always_inline)) {
+        return load<Floats>(&values[i]);
+    };
     for (int i = first; i < end; i += kWidth) {
-        const Floats radius = load<Floats>(&lanes.haloRadius[i]);
-        const Floats eyeDistanceSquared = load<Floats>(&lanes.eyeDistanceSquared[i]);
-        // updateHaloInterval: the interval runs from 0 to the closest approach.
-        const Floats approach = dirX * load<Floats>(&lanes.toLightX[i]) +
-                                dirY * load<Floats>(&lanes.toLightY[i]) +
-                                dirZ * load<Floats>(&lanes.toLightZ[i]);
-        const Floats twiceApproach = two * approach;
-        Floats x = approach;
-        if (hit) {
-            x = hitDistance < 0.0f ? zero : select<kWidth>(distance > approach, approach, distance);
-        }
-        const Floats end = apparentSize<kWidth>(x, twiceApproach, eyeDistanceSquared, radius);
-        const Floats start =
-            lanes.sizesAtEyeHold && allFinite<kWidth>(twiceApproach)
-                ? load<Floats>(&lanes.sizeAtEye[i])
-                : apparentSize<kWidth>(zero, twiceApproach, eyeDistanceSquared, radius);
-        Floats strength = hitAtStart ? zero : end - start;
-        strength = select<kWidth>(start > end, zero, strength);
-        strength = select<kWidth>(end > cap, cap, strength);
-        strength = select<kWidth>(approach <= zero, zero, strength);
+        const Floats strength = strengthOnLanes<kWidth>(
+            lanes, i, light, broadcast<Floats>(rayDirUnit.x), broadcast<Floats>(rayDirUnit.y),
+            broadcast<Floats>(rayDirUnit.z), hitLanes);
         std::memcpy(strengths + i, &strength, sizeof strength);
     }
 }
 
 // Every light for kWidth neighbouring pixels, a lane each: per pixel the steps of
-// strengthsOnLanes, so that each (pixel, light) gets the same bits. Where every lane's closest
-// approach is finite the start is the light's sizeAtEye, as strengthsOnLanes has it for every
-// lane it holds on.
+// strengthsOnLanes, so that each (pixel, light) gets the same bits.
 template <int kWidth>
 [[gnu::always_inline]] inline void strengthsOfPixels(const HaloLanes& lanes, const float* unitX,
                                                      const float* unitY, const float* unitZ,
@@ -141,40 +177,43 @@ template <int kWidth>
                                                      const float* hitDistances, float* strengths) {
     using Floats = typename Lanes<kWidth>::Floats;
     using Mask = typename Lanes<kWidth>::Mask;
-    const Floats zero = broadcast<Floats>(0.0f);
-    const Floats two = broadcast<Floats>(2.0f);
-    const Floats cap = broadcast<Floats>(kHaloCap);
+    Mask hit;
+    std::memcpy(&hit, hits, sizeof hit);
+    const HitLanes<kWidth> hitLanes(hit, load<Floats>(hitDistances));
+    const auto light = [](const auto& values, int i) __attribute__((always_inline)) {
+        return broadcast<Floats>(values[i]);
+    };
     const Floats dirX = load<Floats>(unitX);
     const Floats dirY = load<Floats>(unitY);
     const Floats dirZ = load<Floats>(unitZ);
-    const Floats distance = load<Floats>(hitDistances);
-    Mask hit;
-    std::memcpy(&hit, hits, sizeof hit);
-    // A hit at or before the interval's start, the eye, hides every halo.
-    const Mask hitAtStart = hit & (distance <= zero);
-    const Mask beforeEye = distance < zero;
     for (int i = 0; i < lanes.count; ++i) {
-        const Floats radius = broadcast<Floats>(lanes.haloRadius[i]);
-        const Floats eyeDistanceSquared = broadcast<Floats>(lanes.eyeDistanceSquared[i]);
-        // updateHaloInterval: the interval runs from 0 to the closest approach.
-        const Floats approach = dirX * broadcast<Floats>(lanes.toLightX[i]) +
-                                dirY * broadcast<Floats>(lanes.toLightY[i]) +
-                                dirZ * broadcast<Floats>(lanes.toLightZ[i]);
-        const Floats twiceApproach = two * approach;
-        const Floats onHit = select<kWidth>(
-            beforeEye, zero, select<kWidth>(distance > approach, approach, distance));
-        const Floats x = select<kWidth>(hit, onHit, approach);
-        const Floats end = apparentSize<kWidth>(x, twiceApproach, eyeDistanceSquared, radius);
-        const Floats start =
-            lanes.sizesAtEyeHold && allFinite<kWidth>(twiceApproach)
-                ? broadcast<Floats>(lanes.sizeAtEye[i])
-                : apparentSize<kWidth>(zero, twiceApproach, eyeDistanceSquared, radius);
-        Floats strength = select<kWidth>(hitAtStart, zero, end - start);
-        strength = select<kWidth>(start > end, zero, strength);
-        strength = select<kWidth>(end > cap, cap, strength);
-        strength = select<kWidth>(approach <= zero, zero, strength);
+        const Floats strength =
+            strengthOnLanes<kWidth>(lanes, i, light, dirX, dirY, dirZ, hitLanes);
         std::memcpy(strengths + i * kWidth, &strength, sizeof strength);
     }
+}
+
+// haloColorPlain for kWidth neighbouring pixels, a lane each: each sum taken or left as the
+// plain loop's branch has it.
+template <int kWidth>
+[[gnu::always_inline]] inline void colorsOfPixels(const HaloLanes& lanes, const Vec3& background,
+                                                  float threshold, const float* strengths,
+                                                  float* red, float* green, float* blue) {
+    using Floats = typename Lanes<kWidth>::Floats;
+    Floats x = broadcast<Floats>(background.x);
+    Floats y = broadcast<Floats>(background.y);
+    Floats z = broadcast<Floats>(background.z);
+    const Floats limit = broadcast<Floats>(threshold);
+    for (int i = 0; i < lanes.count; ++i) {
+        const Floats strength = load<Floats>(strengths + i * kWidth);
+        const auto above = strength > limit;
+        x = select<kWidth>(above, x + broadcast<Floats>(lanes.colorX[i]) * strength, x);
+        y = select<kWidth>(above, y + broadcast<Floats>(lanes.colorY[i]) * strength, y);
+        z = select<kWidth>(above, z + broadcast<Floats>(lanes.colorZ[i]) * strength, z);
+    }
+    std::memcpy(red, &x, sizeof x);
+    std::memcpy(green, &y, sizeof y);
+    std::memcpy(blue, &z, sizeof z);
 }
 
 void strengthsOnFourLanes(const HaloLanes& lanes, const Vec3& rayDirUnit, bool hit,
@@ -203,7 +242,27 @@ void strengthsOfFourPixels(const HaloLanes& lanes, const float* unitX, const flo
     strengthsOfPixels<8>(lanes, unitX, unitY, unitZ, hits, hitDistances, strengths);
 }
 
+void colorsOfFourPixels(const HaloLanes& lanes, const Vec3& background, float threshold,
+                        const float* strengths, float* red, float* green, float* blue) {
+    colorsOfPixels<4>(lanes, background, threshold, strengths, red, green, blue);
+}
+
+[[gnu::target("avx2")]] void colorsOfEightPixels(const HaloLanes& lanes, const Vec3& background,
+                                                 float threshold, const float* strengths,
+                                                 float* red, float* green, float* blue) {
+    colorsOfPixels<8>(lanes, background, threshold, strengths, red, green, blue);
+}
+
 }  // namespace
+
+void haloColorPixelLanes(int width, const HaloLanes& lanes, const Vec3& background, float threshold,
+                         const float* strengths, float* red, float* green, float* blue) {
+    if (width == 8) {
+        colorsOfEightPixels(lanes, background, threshold, strengths, red, green, blue);
+        return;
+    }
+    colorsOfFourPixels(lanes, background, threshold, strengths, red, green, blue);
+}
 
 void haloStrengthsPixelLanes(int width, const HaloLanes& lanes, const float* unitX,
                              const float* unitY, const float* unitZ, const std::int32_t* hits,
@@ -239,6 +298,9 @@ void haloStrengthsLanes(int, const HaloLanes&, const Vec3&, bool, float, float*)
 
 void haloStrengthsPixelLanes(int, const HaloLanes&, const float*, const float*, const float*,
                              const std::int32_t*, const float*, float*) {}
+
+void haloColorPixelLanes(int, const HaloLanes&, const Vec3&, float, const float*, float*, float*,
+                         float*) {}
 
 #endif
 

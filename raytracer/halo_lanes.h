@@ -31,6 +31,10 @@ struct HaloLanes {
     // sizesAtEyeHold.
     bool sizesAtEyeHold = false;
     alignas(32) std::array<float, kHaloLaneCount> sizeAtEye{};
+    // The lights' colours, channel by channel.
+    std::array<float, kHaloLaneCount> colorX{};
+    std::array<float, kHaloLaneCount> colorY{};
+    std::array<float, kHaloLaneCount> colorZ{};
 };
 
 // The lanes of world.haloLights, whose toLight and eyeDistanceSquared are this frame's.
@@ -54,5 +58,15 @@ void haloStrengthsLanes(int width, const HaloLanes& lanes, const Vec3& rayDirUni
 void haloStrengthsPixelLanes(int width, const HaloLanes& lanes, const float* unitX,
                              const float* unitY, const float* unitZ, const std::int32_t* hits,
                              const float* hitDistances, float* strengths);
+
+// A pixel's colour before its shading: the background plus, light by light, each halo light's
+// colour times its strength (strengths[i * stride] for light i) where that is above the
+// world's haloThreshold.
+Vec3 haloColorPlain(const World& world, const float* strengths, int stride);
+// The same for `width` neighbouring pixels at once, a lane each, where haloLanesAvailable(width),
+// from haloStrengthsPixelLanes' strengths: pixel p's colour in (red[p], green[p], blue[p]), each
+// channel with the bits haloColorPlain gives that pixel (NaNs aside, whose bits no pixel keeps).
+void haloColorPixelLanes(int width, const HaloLanes& lanes, const Vec3& background, float threshold,
+                         const float* strengths, float* red, float* green, float* blue);
 
 }  // namespace raytracer

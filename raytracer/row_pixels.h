@@ -49,10 +49,9 @@ template <typename HitOf>
     return nearest;
 }
 
-// The rest of the current pixel, whose ray is in the World, after its nearest hit, the halo
-// strengths known (light i's in strengths[i * stride]): halos, shading, the store at
-// outputIndex, which moves on by a pixel.
-void shadeAndStore(World& world, int hit, float t, const float* strengths, int stride,
-                   bool nearestConversion);
+// The rest of the current pixel, whose ray is in the World, after its nearest hit, its colour
+// before shading known (haloColorPlain's): shading, the store at outputIndex, which moves on by
+// a pixel.
+void shadeAndStore(World& world, int hit, float t, Vec3 color, bool nearestConversion);
 
 }  // namespace raytracer

@@ -1,5 +1,5 @@
 // The row's pixels on lanes (row_pixels.h). A block of kWidth neighbouring pixels goes through
-// three steps:
+// these steps:
 //  1. the rays: pixelX and rayDir summed column by column as the plain loop does (a chain of
 //     additions, one pixel at a time), then their lengths and unit directions on the lanes;
 //  2. the primary tests of the row's spheres and tubes, every lane of the block at once, each the
@@ -8,7 +8,8 @@
 //  3. pixel by pixel, the plain loop's search for the nearest hit, which takes those answers
 //     (and sets what their tests would have set) instead of testing again, and tests tori
 //     itself;
-//  4. the halos of the block's pixels, a pixel on each lane (haloStrengthsPixelLanes);
+//  4. the halos of the block's pixels and the colours they give, a pixel on each lane
+//     (haloStrengthsPixelLanes, haloColorPixelLanes);
 //  5. pixel by pixel, shading and the store, each pixel with the tubes' wall sides its own
 //     search left, as the plain loop shades it right after its search.
 // The tests of step 2 change nothing but their answers, so testing pixels the search would not
@@ -232,23 +233,26 @@ template <int kWidth>
         });
 }
 
-// Then pixel i's halos, shading and store, with the wall sides its search left (when other
-// pixels' searches came between): shading reads them, and changes nothing that a later pixel's
-// search reads.
+// Then pixel i's shading and store, from its colour before shading.
 template <int kWidth>
-[[gnu::always_inline]] inline void finishLane(World& w, const Block<kWidth>& block,
-                                              const std::array<Kind, kRegistrySize>& kinds, int i,
-                                              bool wallSidesKept, bool nearestConversion) {
-    takeRay<kWidth>(w, block, i);
+[[gnu::always_inline]] inline void finishLane(World& w, const Block<kWidth>& block, int i,
+                                              Vec3 color, bool nearestConversion) {
     w.depthLeft = w.maxDepth;
-    if (wallSidesKept) {
-        forEachTestedTube<kWidth>(
-            w, block, kinds, [&](Tube & tube, int k) __attribute__((always_inline)) {
-                tube.innerHit = block.wallSides[k][i];
-            });
-    }
-    shadeAndStore(w, block.nearest[i], block.nearestT[i], block.strengths.data() + i, kWidth,
-                  nearestConversion);
+    shadeAndStore(w, block.nearest[i], block.nearestT[i], color, nearestConversion);
+}
+
+// Pixel i's ray and the wall sides its search left back in the World, when other pixels'
+// searches came between: shading reads them, and changes nothing that a later pixel's search
+// reads.
+template <int kWidth>
+[[gnu::always_inline]] inline void restoreLane(World& w, const Block<kWidth>& block,
+                                               const std::array<Kind, kRegistrySize>& kinds,
+                                               int i) {
+    takeRay<kWidth>(w, block, i);
+    forEachTestedTube<kWidth>(
+        w, block, kinds, [&](Tube & tube, int k) __attribute__((always_inline)) {
+            tube.innerHit = block.wallSides[k][i];
+        });
 }
 
 // The kinds of the row's objects, by their exact class; false where one is of another.
@@ -273,27 +277,31 @@ template <int kWidth>
 [[gnu::always_inline]] inline void renderOnLanes(World& w,
                                                  const std::array<Kind, kRegistrySize>& kinds) {
     const bool nearestConversion = numeric::conversionRoundsToNearest();
+    // Without halos each pixel is finished right after its search, its ray and wall sides still
+    // in the World.
+    const bool halos = w.haloLightCount > 0;
     Block<kWidth> block;
     for (int first = 0; first < w.width; first += kWidth) {
         const int count = std::min(kWidth, w.width - first);
         traceRays<kWidth>(w, count, block);
         block.tested = 0;
-        // Without halos each pixel is finished right after its search.
-        if (w.haloLightCount == 0) {
-            for (int i = 0; i < count; ++i) {
-                w.column = first + i;
-                searchLane<kWidth>(w, block, kinds, i);
-                finishLane<kWidth>(w, block, kinds, i, false, nearestConversion);
-            }
-            continue;
-        }
         block.hits.fill(0);
         for (int i = 0; i < count; ++i) {
             w.column = first + i;
             searchLane<kWidth>(w, block, kinds, i);
-            keepWallSides<kWidth>(w, block, kinds, i);
+            if (halos) {
+                keepWallSides<kWidth>(w, block, kinds, i);
+            } else {
+                finishLane<kWidth>(w, block, i, w.background, nearestConversion);
+            }
         }
-        // The block's halos, a pixel on each lane.
+        if (!halos) {
+            continue;
+        }
+        // The block's halos and the colours they give, a pixel on each lane.
+        std::array<float, kWidth> red;
+        std::array<float, kWidth> green;
+        std::array<float, kWidth> blue;
         {
             std::array<float, kWidth> unitX;
             std::array<float, kWidth> unitY;
@@ -304,10 +312,13 @@ template <int kWidth>
             haloStrengthsPixelLanes(kWidth, w.haloLanes, unitX.data(), unitY.data(), unitZ.data(),
                                     block.hits.data(), block.hitDistances.data(),
                                     block.strengths.data());
+            haloColorPixelLanes(kWidth, w.haloLanes, w.background, w.haloThreshold,
+                                block.strengths.data(), red.data(), green.data(), blue.data());
         }
         for (int i = 0; i < count; ++i) {
             w.column = first + i;
-            finishLane<kWidth>(w, block, kinds, i, true, nearestConversion);
+            restoreLane<kWidth>(w, block, kinds, i);
+            finishLane<kWidth>(w, block, i, {red[i], green[i], blue[i]}, nearestConversion);
         }
     }
     w.column = w.width;

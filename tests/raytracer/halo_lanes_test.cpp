@@ -186,5 +186,65 @@ TEST_F(HaloLanesTest, EveryBranchOfTheRule) {
     everyDistance();
 }
 
+// The colours of pixels from their strengths: every strength near the threshold, beyond it and
+// not finite, with light colours and backgrounds of every sign, infinite and NaN.
+TEST_F(HaloLanesTest, ColoursGiveTheSumsOfThePlainLoop) {
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "the plain loop alone on this processor";
+#endif
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    std::mt19937 random(353);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    const auto sameChannel = [](float lanes, float plain) {
+        return std::bit_cast<std::uint32_t>(lanes) == std::bit_cast<std::uint32_t>(plain) ||
+               (std::isnan(lanes) && std::isnan(plain));
+    };
+    const float thresholds[] = {kHaloThreshold, 0.0f, -0.0f, 0.5f, kNaN};
+    const Vec3 backgrounds[] = {{}, {-0.0f, -0.0f, -0.0f}, {0.1f, -2.0f, kInfinity}, {kNaN, 1, 0}};
+    for (int scene = 0; scene < 200; ++scene) {
+        lights.clear();
+        world.haloLightCount = 0;
+        const int count = 1 + scene % kRegistrySize;
+        for (int i = 0; i < count; ++i) {
+            addLight({0, 0, 1}, 0.06f, 1.0f);
+            const float odd[] = {-0.0f, kInfinity, -kInfinity, kNaN, unit(random) * 1e30f};
+            lights.back()->color = {unit(random) * 2, i % 6 == 5 ? odd[scene % 5] : unit(random),
+                                    std::abs(unit(random))};
+        }
+        fillHaloLanes(world);
+        world.haloThreshold = thresholds[scene % 5];
+        world.background = backgrounds[scene % 4];
+        const float limit = world.haloThreshold;
+        for (const int width : kWidths) {
+            std::array<float, kHaloLaneCount * 8> strengths{};
+            for (float& strength : strengths) {
+                const float cases[] = {limit,
+                                       std::nextafter(limit, kInfinity),
+                                       std::nextafter(limit, -kInfinity),
+                                       0.0f,
+                                       -0.0f,
+                                       kHaloCap,
+                                       kInfinity,
+                                       kNaN,
+                                       unit(random),
+                                       unit(random) * 1e-3f};
+                strength = cases[random() % 10];
+            }
+            std::array<float, 8> red{}, green{}, blue{};
+            haloColorPixelLanes(width, world.haloLanes, world.background, limit, strengths.data(),
+                                red.data(), green.data(), blue.data());
+            for (int p = 0; p < width; ++p) {
+                const Vec3 plain = haloColorPlain(world, strengths.data() + p, width);
+                ASSERT_TRUE(sameChannel(red[p], plain.x) && sameChannel(green[p], plain.y) &&
+                            sameChannel(blue[p], plain.z))
+                    << width << " lanes, scene " << scene << ", pixel " << p << ": (" << red[p]
+                    << ", " << green[p] << ", " << blue[p] << ") against (" << plain.x << ", "
+                    << plain.y << ", " << plain.z << ")";
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace raytracer
