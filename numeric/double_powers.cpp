@@ -1,0 +1,251 @@
+// Both functions try a fast approximation first, carried as a double-double with a proven bound
+// on its relative error, and round it when every value within that bound rounds the same way
+// (all but about 1 input in 4000); otherwise a double-double evaluation good to about 2^-102
+// decides. The tables and coefficients come from tools/numeric/double_powers_tables.py.
+#include "numeric/double_powers.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "numeric/double_double.h"
+#include "numeric/double_powers_tables.h"
+
+namespace numeric {
+
+namespace {
+
+using namespace double_powers;
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr double kPreciseError = 0x1p-100;
+
+double fromBits(std::uint64_t bits) {
+    return std::bit_cast<double>(bits);
+}
+
+std::uint64_t bitsOf(double x) {
+    return std::bit_cast<std::uint64_t>(x);
+}
+
+// 2^e for e in [-1022, 1023].
+double powerOfTwo(std::int64_t e) {
+    return fromBits(static_cast<std::uint64_t>(e + 1023) << 52);
+}
+
+double rounded(DoubleDouble y, double relativeError) {
+    return roundedIfSure(y, relativeError).value_or(y.hi + y.lo);
+}
+
+// ---- 2^x = 2^exponent * 2^(j / 256) * 2^r, |r| <= 2^-9 ----
+
+struct Exp2Reduced {
+    DoubleDouble table;  // 2^(j / 256)
+    double r;
+    std::int64_t exponent;
+};
+
+// For |x| < 2^43: x * 256 rounded to an integer k (ties to even) by the shift, and r = x - k/256
+// exact (x and k/256 lie within a factor of 2 of each other, or k is 0).
+Exp2Reduced reduceExp2(double x) {
+    constexpr double kScale = 1 << kExp2TableBits;
+    constexpr double kRoundingShift = 0x1.8p52;
+    const double kd = (x * kScale + kRoundingShift) - kRoundingShift;
+    const auto k = static_cast<std::int64_t>(kd);
+    return {kExp2Table[k & ((1 << kExp2TableBits) - 1)], x - kd * (1.0 / kScale),
+            k >> kExp2TableBits};
+}
+
+// 2^(j/256) * 2^r with 2^r = exp(s), s = r ln2 (|s| < 2^-9.5) as a double-double, its square and
+// higher terms q in double. Relative error below 2^-69.2: q (|q| < 2^-20) to 3.1 * 2^-53 of
+// itself (2^-71.4), the s.lo * s term dropped from q (2^-73), truncation after s^6 (2^-79), six
+// roundings of the low-order sums (each below 2^-72), the table (2^-106); the result is >= 0.998.
+std::optional<double> exp2Fast(const Exp2Reduced& reduced) {
+    const DoubleDouble& t = reduced.table;
+    const DoubleDouble s = twoProduct(reduced.r, kLn2.hi);
+    const double sLo = s.lo + reduced.r * kLn2.lo;
+    const double sh = s.hi;
+    const double q =
+        sh * sh *
+        (kExpSeries[0] +
+         sh * (kExpSeries[1] + sh * (kExpSeries[2] + sh * (kExpSeries[3] + sh * kExpSeries[4]))));
+    const DoubleDouble m = twoProduct(t.hi, sh);
+    const double lo = m.lo + t.hi * (sLo + q) + (t.lo + t.lo * sh);
+    const DoubleDouble u = fastTwoSum(t.hi, m.hi);
+    return roundedIfSure(fastTwoSum(u.hi, u.lo + lo), 0x1p-68);
+}
+
+// 2^r - 1 to about 2^-103 of itself: exp(s) - 1 by its series to s^9 (the rest is below 2^-107
+// of it), all in double-double.
+DoubleDouble exp2MinusOnePrecise(double r) {
+    const DoubleDouble s = multiply(kLn2, r);
+    DoubleDouble p = kExpSeriesPrecise[9];
+    for (int k = 8; k >= 1; --k) {
+        p = add(multiply(p, s), kExpSeriesPrecise[k]);
+    }
+    return multiply(p, s);
+}
+
+DoubleDouble exp2Precise(const Exp2Reduced& reduced) {
+    const DoubleDouble& t = reduced.table;
+    return add(t, multiply(t, exp2MinusOnePrecise(reduced.r)));
+}
+
+// 1 + delta rounded once. Where the table's entry is 1, 2^x - 1 is known to far better than the
+// double-double 1 + delta can hold (x = n + r with r tiny puts 2^x within 2^-106 of a halfway
+// point for some inputs), so the three parts are summed exactly and the smallest breaks a tie.
+double onePlusRounded(DoubleDouble delta) {
+    const DoubleDouble sum = fastTwoSum(1.0, delta.hi);
+    const DoubleDouble rest = twoSum(sum.lo, delta.lo);
+    if (rest.lo != 0.0 && rest.hi != 0.0) {
+        const double neighbour = fromBits(bitsOf(sum.hi) + (rest.hi > 0.0 ? 1 : -1));
+        if (rest.hi == 0.5 * (neighbour - sum.hi)) {
+            return (rest.lo > 0.0) == (rest.hi > 0.0) ? neighbour : sum.hi;
+        }
+    }
+    return sum.hi + rest.hi;
+}
+
+double exp2Mantissa(const Exp2Reduced& reduced) {
+    if (const std::optional<double> y = exp2Fast(reduced)) {
+        return *y;
+    }
+    if (reduced.table.hi == 1.0) {
+        return onePlusRounded(exp2MinusOnePrecise(reduced.r));
+    }
+    return rounded(exp2Precise(reduced), kPreciseError);
+}
+
+// 2^x below the smallest normal double: the sum with 2^-1022 rounds at the spacing of the
+// subnormals (and its even last bit is theirs), so one rounding gives the subnormal result.
+// Worked in the scale of 2^(j/256) * 2^r, where the exponent's 2^-1022 is c.
+double exp2Subnormal(const Exp2Reduced& reduced) {
+    const DoubleDouble y = exp2Precise(reduced);
+    const double c = std::ldexp(1.0, static_cast<int>(-1022 - reduced.exponent));
+    const DoubleDouble sum = add(DoubleDouble{c, 0.0}, y);
+    const double onGrid = rounded(sum, kPreciseError * (y.hi / sum.hi));
+    return std::ldexp(onGrid - c, static_cast<int>(reduced.exponent));
+}
+
+// ---- log2(x) = exponent + log2(z), z = x / 2^exponent in [0.71, 1.42) ----
+
+struct Log2Reduced {
+    double exponent;
+    const Log2Entry* entry;
+    DoubleDouble r;  // z * entry->inverse - 1 exactly, |r| < 2^-8
+};
+
+// bits: those of a positive finite x, or of a subnormal x * 2^52 less 52 in the exponent field
+// (the arithmetic below takes the field modulo 2^64, so it may go below zero).
+Log2Reduced reduceLog2(std::uint64_t bits) {
+    constexpr int kIntervalShift = 52 - kLog2TableBits;
+    const std::uint64_t offset = bits - kLog2Offset;
+    const std::int64_t exponent = static_cast<std::int64_t>(offset) >> 52;
+    const double z = fromBits(bits - (static_cast<std::uint64_t>(exponent) << 52));
+    const Log2Entry& entry = kLog2Table[(offset >> kIntervalShift) & ((1u << kLog2TableBits) - 1)];
+    // The inverse has 26 bits, so z's halves of 26 and 27 bits give exact products: the error of
+    // z * inverse exactly, as in Dekker's product.
+    const double zHi = fromBits(bitsOf(z) & ~((std::uint64_t{1} << 27) - 1));
+    const double zLo = z - zHi;
+    const double p = z * entry.inverse;
+    const double pLo = (zHi * entry.inverse - p) + zLo * entry.inverse;
+    return {static_cast<double>(exponent), &entry, fastTwoSum(p - 1.0, pLo)};
+}
+
+// exponent - log2(inverse) + log2(1 + r), with (r - r^2/2) / ln2 in double-double and the
+// series beyond it in double. Relative error below 2^-66.9: the series term (below
+// 0.48 |r|^3 < 2^-25) to 4 * 2^-53 of itself plus r.lo's share in it (1.44 * 2^-53 |r|^3), at
+// worst 2^-75.2 against a result of at least 2^-8.1 (2^-67.1), or relative 2^-68.6 where the
+// entry is 1 and the result 1.44 r; its last sum (2^-70); truncation after r^9 (2^-75); the rest
+// near 2^-103.
+std::optional<double> log2Fast(const Log2Reduced& reduced) {
+    const double rh = reduced.r.hi;
+    const double rl = reduced.r.lo;
+    const DoubleDouble square = twoProduct(rh, rh);
+    const DoubleDouble a = fastTwoSum(rh, -0.5 * square.hi);
+    const double aLo = a.lo + (rl - (0.5 * square.lo + rh * rl));
+    const DoubleDouble b = twoProduct(a.hi, kInverseLn2.hi);
+    const double bLo = b.lo + (a.hi * kInverseLn2.lo + aLo * kInverseLn2.hi);
+    const double series =
+        square.hi * rh *
+        (kLog2Series[0] +
+         rh * (kLog2Series[1] +
+               rh * (kLog2Series[2] +
+                     rh * (kLog2Series[3] +
+                           rh * (kLog2Series[4] + rh * (kLog2Series[5] + rh * kLog2Series[6]))))));
+    const DoubleDouble& minusLog2 = reduced.entry->minusLog2;
+    const DoubleDouble s = fastTwoSum(reduced.exponent, minusLog2.hi);
+    const DoubleDouble u = twoSum(s.hi, b.hi);
+    const double lo = (((s.lo + u.lo) + minusLog2.lo) + bLo) + series;
+    return roundedIfSure(fastTwoSum(u.hi, lo), 0x1p-66);
+}
+
+// The same to about 2^-102: log(1 + r) by its series to r^13 (the rest is below 2^-107 of it),
+// all in double-double.
+DoubleDouble log2Precise(const Log2Reduced& reduced) {
+    DoubleDouble p = kLogSeriesPrecise[12];
+    for (int k = 11; k >= 0; --k) {
+        p = add(multiply(p, reduced.r), kLogSeriesPrecise[k]);
+    }
+    const DoubleDouble log2OnePlusR = multiply(multiply(p, reduced.r), kInverseLn2);
+    const DoubleDouble& minusLog2 = reduced.entry->minusLog2;
+    const DoubleDouble s = add(fastTwoSum(reduced.exponent, minusLog2.hi), minusLog2.lo);
+    return add(s, log2OnePlusR);
+}
+
+}  // namespace
+
+double exp2Double(double x) {
+    // |x| < 2^-60: 2^x lies within 2^-60 of 1, nearer to 1 than to any other double.
+    if ((bitsOf(x) & ~(std::uint64_t{1} << 63)) < bitsOf(0x1p-60)) {
+        return 1.0;
+    }
+    if (x >= -1022.0 && x < 1022.0) {
+        const Exp2Reduced reduced = reduceExp2(x);
+        return exp2Mantissa(reduced) * powerOfTwo(reduced.exponent);
+    }
+    if (x != x) {
+        return x + x;
+    }
+    if (x >= 1024.0) {
+        return kInfinity;
+    }
+    // 2^-1075 is halfway between 0 and the smallest subnormal, and rounds to the even 0.
+    if (x <= -1075.0) {
+        return 0.0;
+    }
+    const Exp2Reduced reduced = reduceExp2(x);
+    if (x > 0.0) {
+        return std::ldexp(exp2Mantissa(reduced), static_cast<int>(reduced.exponent));
+    }
+    return exp2Subnormal(reduced);
+}
+
+double log2Double(double x) {
+    std::uint64_t bits = bitsOf(x);
+    constexpr std::uint64_t kSmallestNormal = std::uint64_t{1} << 52;
+    constexpr std::uint64_t kInfinityBits = std::uint64_t{0x7ff} << 52;
+    if (bits - kSmallestNormal >= kInfinityBits - kSmallestNormal) {
+        if (x != x) {
+            return x + x;
+        }
+        if (x == 0.0) {
+            return -kInfinity;
+        }
+        if (x < 0.0) {
+            return std::numeric_limits<double>::quiet_NaN();
+        }
+        if (x == kInfinity) {
+            return x;
+        }
+        bits = bitsOf(x * 0x1p52) - (std::uint64_t{52} << 52);
+    }
+    const Log2Reduced reduced = reduceLog2(bits);
+    if (const std::optional<double> y = log2Fast(reduced)) {
+        return *y;
+    }
+    return rounded(log2Precise(reduced), kPreciseError);
+}
+
+}  // namespace numeric
