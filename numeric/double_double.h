@@ -63,6 +63,15 @@ inline DoubleDouble multiply(DoubleDouble a, double b) {
     return fastTwoSum(p.hi, p.lo + a.lo * b);
 }
 
+// n / d: three quotient digits, each taken from the remainder left by those before.
+inline DoubleDouble divide(DoubleDouble n, DoubleDouble d) {
+    const double q1 = n.hi / d.hi;
+    const DoubleDouble r1 = add(n, multiply(d, -q1));
+    const double q2 = r1.hi / d.hi;
+    const DoubleDouble r2 = add(r1, multiply(d, -q2));
+    return add(fastTwoSum(q1, q2), r2.hi / d.hi);
+}
+
 // hi + lo rounded to the nearest double, when every value within relativeError of it would round
 // to that same double; nothing when the approximation lies too near a halfway point between two
 // doubles to decide, and a more precise one is needed. The bound should hold some slack for the
