@@ -48,16 +48,26 @@ template <int kWidth, typename Mask>
 
 #if defined(__x86_64__)
 
-// Whether every lane of a comparison's mask is set: eight lanes folded to four, whose sign bits
-// SSE2 reads at once.
+// The sign bits of a comparison's mask, lane i's in bit i: eight lanes read as two halves of
+// four, whose sign bits SSE2 reads at once.
+template <int kWidth, typename Mask>
+[[gnu::always_inline]] inline int maskBits(Mask mask) {
+    if constexpr (kWidth == 8) {
+        return maskBits<4>(__builtin_shufflevector(mask, mask, 0, 1, 2, 3)) |
+               maskBits<4>(__builtin_shufflevector(mask, mask, 4, 5, 6, 7)) << 4;
+    } else {
+        return _mm_movemask_ps(reinterpret_cast<__m128>(mask));
+    }
+}
+
 template <int kWidth, typename Mask>
 [[gnu::always_inline]] inline bool allSet(Mask mask) {
-    if constexpr (kWidth == 8) {
-        return allSet<4>(__builtin_shufflevector(mask, mask, 0, 1, 2, 3) &
-                         __builtin_shufflevector(mask, mask, 4, 5, 6, 7));
-    } else {
-        return _mm_movemask_ps(reinterpret_cast<__m128>(mask)) == 0xF;
-    }
+    return maskBits<kWidth>(mask) == (1 << kWidth) - 1;
+}
+
+template <int kWidth, typename Mask>
+[[gnu::always_inline]] inline bool noneSet(Mask mask) {
+    return maskBits<kWidth>(mask) == 0;
 }
 
 #endif

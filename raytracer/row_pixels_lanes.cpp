@@ -5,18 +5,19 @@
 //  2. the primary tests of the row's spheres and tubes, every lane of the block at once, each the
 //     object's intersectPixel step for step; a tube's lanes also keep the wall side each pixel's
 //     test would leave (innerHit) and whether it would leave one at all;
-//  3. pixel by pixel, the plain loop's search for the nearest hit, which takes those answers
-//     (and sets what their tests would have set) instead of testing again, and tests tori
-//     itself;
+//  3. the searches for the nearest hit of every pixel of the block at once, each lane the plain
+//     loop's search for its pixel, taking those answers (and setting what their tests would
+//     have set) instead of testing again; tori are tested pixel by pixel;
 //  4. the halos of the block's pixels and the colours they give, a pixel on each lane
 //     (haloStrengthsPixelLanes, haloColorPixelLanes);
 //  5. pixel by pixel, shading and the store, each pixel with the tubes' wall sides its own
 //     search left, as the plain loop shades it right after its search.
 // The tests of step 2 change nothing but their answers, so testing pixels the search would not
-// have reached is harmless; what a test leaves in its object happens in step 3, in the plain
-// loop's order. Shading changes nothing a search reads, so the searches may run ahead of it.
-// An object's lanes are filled when the search first reaches it in the block, so that objects
-// behind the block's hits, which the search passes over, cost nothing.
+// have reached is harmless; what a test leaves in its object is set in step 3 as the plain
+// loop's last pixel to reach it leaves it. Shading changes nothing a search reads, so the
+// searches may run ahead of it. An object's lanes are filled when a search first reaches it in
+// the block, so that objects behind the block's hits, which the searches pass over, cost
+// nothing.
 #include "raytracer/row_pixels.h"
 
 #include <algorithm>
@@ -173,45 +174,96 @@ template <int kWidth>
     w.rayInvLengthSquared = block.invLengthSquared[i];
 }
 
-// 3. Pixel i's search, which leaves its nearest hit in the block, and the wall side each tube
-// has after it.
+// The wall side tube k has after each pixel's search of the block, from the side it had before
+// (left in the World) and the lanes that reach it: each of those that gets as far as a root
+// leaves its own, the others keep the last one. The World keeps the block's last.
 template <int kWidth>
-[[gnu::always_inline]] inline void searchLane(World& w, Block<kWidth>& block,
-                                              const std::array<Kind, kRegistrySize>& kinds, int i) {
-    takeRay<kWidth>(w, block, i);
-    float t = 0.0f;
-    // Inlined, so that the lanes' code stays in the function built for them.
-    block.nearest[i] = nearestHit(
-        w, t, [&](int k, SceneObject& object) __attribute__((always_inline)) {
-            const std::uint32_t bit = std::uint32_t{1} << k;
-            if ((block.tested & bit) == 0 && kinds[k] != Kind::torus) {
-                testObject<kWidth>(object, kinds[k], k, block);
-                block.tested |= bit;
-            }
-            switch (kinds[k]) {
-                case Kind::torus:
+[[gnu::always_inline]] inline void keepWallSides(Tube& tube, int k, Block<kWidth>& block,
+                                                 typename Lanes<kWidth>::Mask reach) {
+    std::uint8_t side = tube.innerHit;
+    for (int i = 0; i < kWidth; ++i) {
+        if (reach[i] != 0 && block.sets[k][i] != 0) {
+            side = static_cast<std::uint8_t>(block.innerHit[k][i]);
+        }
+        block.wallSides[k][i] = side;
+    }
+    tube.innerHit = side;
+}
+
+// 3. The block's searches, nearestHit's for every pixel at once: each lane goes through the
+// objects in the same order, stops where that pixel's search breaks and leaves out the objects
+// it skips, so that each pixel has the nearest hit of its own search. What the searches leave in
+// the objects is what the last pixel that reached each one left: its hitDistance, a tube's wall
+// side (and each pixel's in wallSides), a torus's own test run pixel by pixel.
+template <int kWidth>
+[[gnu::always_inline]] inline void searchBlock(World& w, Block<kWidth>& block,
+                                               const std::array<Kind, kRegistrySize>& kinds,
+                                               int first, int count) {
+    using Floats = typename Lanes<kWidth>::Floats;
+    using Mask = typename Lanes<kWidth>::Mask;
+    Mask lane;
+    for (int i = 0; i < kWidth; ++i) {
+        lane[i] = i;
+    }
+    const Mask live = lane < broadcast<Mask>(count);
+    const Mask column = lane + broadcast<Mask>(first);
+    const Mask none = broadcast<Mask>(-1);
+    Mask nearest = none;
+    Floats nearestT = broadcast<Floats>(0.0f);
+    Mask stopped = ~live;
+    for (int k = 0; k < w.rowObjectCount; ++k) {
+        const int index = w.rowObjects[k];
+        SceneObject& object = *w.activeObjects[index];
+        stopped |= (nearest != none) & (nearestT < broadcast<Floats>(object.depthKey));
+        if (lanes::allSet<kWidth>(stopped)) {
+            break;
+        }
+        if (object.rowState == 0) {
+            continue;
+        }
+        const Mask reach = ~stopped & (column >= broadcast<Mask>(object.testStart)) &
+                           (column < broadcast<Mask>(object.testEnd));
+        if (lanes::noneSet<kWidth>(reach)) {
+            continue;
+        }
+        Floats t;
+        if (kinds[k] == Kind::torus) {
+            for (int i = 0; i < kWidth; ++i) {
+                if (reach[i] != 0) {
+                    takeRay<kWidth>(w, block, i);
                     object.intersectPixel();
-                    break;
-                case Kind::tube:
-                    if (block.sets[k][i] != 0) {
-                        static_cast<Tube&>(object).innerHit =
-                            static_cast<std::uint8_t>(block.innerHit[k][i]);
-                    }
-                    object.hitDistance = block.hit[k][i];
-                    break;
-                case Kind::sphere:
-                    object.hitDistance = block.hit[k][i];
-                    break;
+                    t[i] = object.hitDistance;
+                }
             }
-            return object.hitDistance;
-        });
-    block.nearestT[i] = t;
-    block.hits[i] = block.nearest[i] >= 0 ? -1 : 0;
-    block.hitDistances[i] = t * w.rayLength;
+        } else {
+            testObject<kWidth>(object, kinds[k], k, block);
+            t = block.hit[k];
+            int last = kWidth - 1;
+            while (reach[last] == 0) {
+                --last;
+            }
+            object.hitDistance = t[last];
+            if (kinds[k] == Kind::tube) {
+                block.tested |= std::uint32_t{1} << k;
+                keepWallSides<kWidth>(static_cast<Tube&>(object), k, block, reach);
+            }
+        }
+        const Mask missing = nearest == none;
+        const Mask better =
+            reach & ((missing & (t < broadcast<Floats>(kFarLimit))) | (~missing & (t < nearestT)));
+        nearest = (index & better) | (nearest & ~better);
+        nearestT = select<kWidth>(better, t, nearestT);
+    }
+    std::memcpy(block.nearest.data(), &nearest, sizeof nearest);
+    std::memcpy(block.nearestT.data(), &nearestT, sizeof nearestT);
+    const Mask hits = nearest != none;
+    std::memcpy(block.hits.data(), &hits, sizeof hits);
+    const Floats distances = nearestT * block.length;
+    std::memcpy(block.hitDistances.data(), &distances, sizeof distances);
 }
 
 // visit(tube, k) for each row object k that is a tube whose lanes the block has filled: the
-// other tubes' wall sides do not change in it. visit is inlined, as in searchLane.
+// other tubes' wall sides do not change in it. visit is inlined, as in searchBlock.
 template <int kWidth, typename Visit>
 [[gnu::always_inline]] inline void forEachTestedTube(const World& w, const Block<kWidth>& block,
                                                      const std::array<Kind, kRegistrySize>& kinds,
@@ -221,16 +273,6 @@ template <int kWidth, typename Visit>
             visit(static_cast<Tube&>(*w.activeObjects[w.rowObjects[k]]), k);
         }
     }
-}
-
-template <int kWidth>
-[[gnu::always_inline]] inline void keepWallSides(const World& w, Block<kWidth>& block,
-                                                 const std::array<Kind, kRegistrySize>& kinds,
-                                                 int i) {
-    forEachTestedTube<kWidth>(
-        w, block, kinds, [&](const Tube& tube, int k) __attribute__((always_inline)) {
-            block.wallSides[k][i] = tube.innerHit;
-        });
 }
 
 // Then pixel i's shading and store, from its colour before shading.
@@ -277,25 +319,18 @@ template <int kWidth>
 [[gnu::always_inline]] inline void renderOnLanes(World& w,
                                                  const std::array<Kind, kRegistrySize>& kinds) {
     const bool nearestConversion = numeric::conversionRoundsToNearest();
-    // Without halos each pixel is finished right after its search, its ray and wall sides still
-    // in the World.
-    const bool halos = w.haloLightCount > 0;
     Block<kWidth> block;
     for (int first = 0; first < w.width; first += kWidth) {
         const int count = std::min(kWidth, w.width - first);
         traceRays<kWidth>(w, count, block);
         block.tested = 0;
-        block.hits.fill(0);
-        for (int i = 0; i < count; ++i) {
-            w.column = first + i;
-            searchLane<kWidth>(w, block, kinds, i);
-            if (halos) {
-                keepWallSides<kWidth>(w, block, kinds, i);
-            } else {
+        searchBlock<kWidth>(w, block, kinds, first, count);
+        if (w.haloLightCount == 0) {
+            for (int i = 0; i < count; ++i) {
+                w.column = first + i;
+                restoreLane<kWidth>(w, block, kinds, i);
                 finishLane<kWidth>(w, block, i, w.background, nearestConversion);
             }
-        }
-        if (!halos) {
             continue;
         }
         // The block's halos and the colours they give, a pixel on each lane.
