@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "numeric/sine_cosine.h"
+
 namespace raytracer {
 
 namespace {
@@ -51,10 +53,10 @@ int solveCubic(double a, double b, double e, double* roots, bool firstOnly) {
         // Three real roots.
         const double phi = kThird * arcCosine(-q / std::sqrt(-cbP));
         const double m = 2.0 * std::sqrt(-p);
-        roots[0] = m * std::cos(phi);
+        roots[0] = m * numeric::cosDouble(phi);
         if (!firstOnly) {
-            roots[1] = -m * std::cos(phi + kPiThird);
-            roots[2] = -m * std::cos(phi - kPiThird);
+            roots[1] = -m * numeric::cosDouble(phi + kPiThird);
+            roots[2] = -m * numeric::cosDouble(phi - kPiThird);
         }
         count = 3;
     } else {

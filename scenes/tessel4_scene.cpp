@@ -1,9 +1,9 @@
 #include "scenes/tessel4_scene.h"
 
-#include <cmath>
 #include <new>
 
 #include "music/music.h"
+#include "numeric/sine_cosine.h"
 #include "raytracer/sphere.h"
 #include "raytracer/tube.h"
 
@@ -81,9 +81,9 @@ void buildScene(ProgramState& state) {
 }
 
 void animateCamera(ProgramState& state, double seconds) {
-    state.cameraEye = {static_cast<float>(5.0 * std::sin(seconds) - 1.0),
-                       static_cast<float>(2.0 * std::sin(0.3 * seconds) + 0.5),
-                       static_cast<float>(-5.0 * std::cos(seconds))};
+    state.cameraEye = {static_cast<float>(5.0 * numeric::sinDouble(seconds) - 1.0),
+                       static_cast<float>(2.0 * numeric::sinDouble(0.3 * seconds) + 0.5),
+                       static_cast<float>(-5.0 * numeric::cosDouble(seconds))};
 }
 
 const SceneProgram program{.buildScene = buildScene,
