@@ -94,7 +94,9 @@ void finishPixel(World& w, int hit, float t, bool nearestConversion) {
     if (w.haloLightCount > 0) {
         haloStrengths(w, hit >= 0, t * w.rayLength, strengths.data());
     }
-    shadeAndStore(w, hit, t, haloColorPlain(w, strengths.data(), 1), nearestConversion);
+    const Vec3 color = shadePixel(w, hit, t, haloColorPlain(w, strengths.data(), 1));
+    storePixel(w.output + w.outputIndex, color, nearestConversion);
+    w.outputIndex += 4;
 }
 
 void renderPixelPlain(World& w, bool nearestConversion) {
@@ -169,14 +171,11 @@ void renderRowPixels(World& w) {
     }
 }
 
-void shadeAndStore(World& w, int hit, float t, Vec3 color, bool nearestConversion) {
+Vec3 shadePixel(World& w, int hit, float t, Vec3 color) {
     if (hit >= 0) {
         color = color + shade(w, hit, w.eye + w.rayDir * t, w.rayDirUnit);
     }
-
-    std::uint8_t* pixel = w.output + w.outputIndex;
-    storePixel(pixel, color, nearestConversion);
-    w.outputIndex += 4;
+    return color;
 }
 
 void beginFrame(World& w, std::uint8_t* destination) {

@@ -47,6 +47,16 @@ inline void storePixelLanes(std::uint8_t* pixel, Vec3 color) {
 
 #endif
 
+#if defined(__x86_64__)
+
+// Eight pixels at once with AVX2, where numeric::hasAvx2() and the conversion follows the rule:
+// pixel i's colour (red[i], green[i], blue[i]) stored at pixels + 4 i as storePixelLanes stores
+// it, each channel scaled, converted and saturated the same way on a lane of its own.
+void storeEightPixelsLanes(std::uint8_t* pixels, const float* red, const float* green,
+                           const float* blue);
+
+#endif
+
 // The lanes while the conversion follows the rule, which the caller asks
 // numeric::conversionRoundsToNearest once for a run of pixels; the plain rule otherwise.
 inline void storePixel(std::uint8_t* pixel, Vec3 color, bool nearestConversion) {

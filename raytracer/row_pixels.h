@@ -49,9 +49,8 @@ template <typename HitOf>
     return nearest;
 }
 
-// The rest of the current pixel, whose ray is in the World, after its nearest hit, its colour
-// before shading known (haloColorPlain's): shading, the store at outputIndex, which moves on by
-// a pixel.
-void shadeAndStore(World& world, int hit, float t, Vec3 color, bool nearestConversion);
+// The colour of the current pixel, whose ray is in the World, from its nearest hit and its
+// colour before shading (haloColorPlain's): that plus the hit's shading.
+Vec3 shadePixel(World& world, int hit, float t, Vec3 color);
 
 }  // namespace raytracer

@@ -10,8 +10,9 @@
 //     have set) instead of testing again; tori are tested pixel by pixel;
 //  4. the halos of the block's pixels and the colours they give, a pixel on each lane
 //     (haloStrengthsPixelLanes, haloColorPixelLanes);
-//  5. pixel by pixel, shading and the store, each pixel with the tubes' wall sides its own
-//     search left, as the plain loop shades it right after its search.
+//  5. pixel by pixel, shading, each pixel with the tubes' wall sides its own search left, as
+//     the plain loop shades it right after its search;
+//  6. the block's store.
 // The tests of step 2 change nothing but their answers, so testing pixels the search would not
 // have reached is harmless; what a test leaves in its object is set in step 3 as the plain
 // loop's last pixel to reach it leaves it. Shading changes nothing a search reads, so the
@@ -30,6 +31,7 @@
 #include "numeric/rounding_mode.h"
 #include "raytracer/float_lanes.h"
 #include "raytracer/halo_lanes.h"
+#include "raytracer/pixel_store.h"
 #include "raytracer/sphere.h"
 #include "raytracer/torus.h"
 #include "raytracer/tube.h"
@@ -275,12 +277,37 @@ template <int kWidth, typename Visit>
     }
 }
 
-// Then pixel i's shading and store, from its colour before shading.
+// Then pixel i's shading, to its colour before shading in (red[i], green[i], blue[i]).
 template <int kWidth>
-[[gnu::always_inline]] inline void finishLane(World& w, const Block<kWidth>& block, int i,
-                                              Vec3 color, bool nearestConversion) {
+[[gnu::always_inline]] inline void shadeLane(World& w, const Block<kWidth>& block, int i,
+                                             std::array<float, kWidth>& red,
+                                             std::array<float, kWidth>& green,
+                                             std::array<float, kWidth>& blue) {
     w.depthLeft = w.maxDepth;
-    shadeAndStore(w, block.nearest[i], block.nearestT[i], color, nearestConversion);
+    const Vec3 color =
+        shadePixel(w, block.nearest[i], block.nearestT[i], {red[i], green[i], blue[i]});
+    red[i] = color.x;
+    green[i] = color.y;
+    blue[i] = color.z;
+}
+
+// 6. The block's colours stored at outputIndex, which moves on past them: a whole block of eight
+// at once where the processor's conversion follows the rule.
+template <int kWidth>
+[[gnu::always_inline]] inline void storeBlock(World& w, int count,
+                                              const std::array<float, kWidth>& red,
+                                              const std::array<float, kWidth>& green,
+                                              const std::array<float, kWidth>& blue,
+                                              bool nearestConversion) {
+    std::uint8_t* const pixels = w.output + w.outputIndex;
+    if (kWidth == 8 && count == 8 && nearestConversion) {
+        storeEightPixelsLanes(pixels, red.data(), green.data(), blue.data());
+    } else {
+        for (int i = 0; i < count; ++i) {
+            storePixel(pixels + 4 * i, {red[i], green[i], blue[i]}, nearestConversion);
+        }
+    }
+    w.outputIndex += 4 * count;
 }
 
 // Pixel i's ray and the wall sides its search left back in the World, when other pixels'
@@ -325,19 +352,16 @@ template <int kWidth>
         traceRays<kWidth>(w, count, block);
         block.tested = 0;
         searchBlock<kWidth>(w, block, kinds, first, count);
-        if (w.haloLightCount == 0) {
-            for (int i = 0; i < count; ++i) {
-                w.column = first + i;
-                restoreLane<kWidth>(w, block, kinds, i);
-                finishLane<kWidth>(w, block, i, w.background, nearestConversion);
-            }
-            continue;
-        }
-        // The block's halos and the colours they give, a pixel on each lane.
+        // The block's colours before shading: the background, and the halos' a pixel on each
+        // lane.
         std::array<float, kWidth> red;
         std::array<float, kWidth> green;
         std::array<float, kWidth> blue;
-        {
+        if (w.haloLightCount == 0) {
+            red.fill(w.background.x);
+            green.fill(w.background.y);
+            blue.fill(w.background.z);
+        } else {
             std::array<float, kWidth> unitX;
             std::array<float, kWidth> unitY;
             std::array<float, kWidth> unitZ;
@@ -353,8 +377,9 @@ template <int kWidth>
         for (int i = 0; i < count; ++i) {
             w.column = first + i;
             restoreLane<kWidth>(w, block, kinds, i);
-            finishLane<kWidth>(w, block, i, {red[i], green[i], blue[i]}, nearestConversion);
+            shadeLane<kWidth>(w, block, i, red, green, blue);
         }
+        storeBlock<kWidth>(w, count, red, green, blue, nearestConversion);
     }
     w.column = w.width;
 }

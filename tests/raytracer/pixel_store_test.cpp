@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "numeric/cpu_features.h"
 #include "numeric/rounding_mode.h"
 
 namespace raytracer {
@@ -30,6 +31,30 @@ void expectSameBytes(const std::vector<float>& channels) {
         storePixelLanes(lanes.data(), color);
         ASSERT_EQ(lanes, plain) << std::hexfloat << color.x << ' ' << color.y << ' ' << color.z;
     }
+#if defined(__x86_64__)
+    // Eight pixels at once, pixel p's colour the one at i + p: every colour on every lane.
+    if (!numeric::hasAvx2()) {
+        return;
+    }
+    for (std::size_t i = 0; i + 10 < channels.size(); i += 3) {
+        std::array<float, 8> red, green, blue;
+        std::array<std::uint8_t, 32> plain, lanes;
+        for (std::size_t p = 0; p < 8; ++p) {
+            red[p] = channels[i + p];
+            green[p] = channels[i + p + 1];
+            blue[p] = channels[i + p + 2];
+            for (std::size_t b = 0; b < 4; ++b) {
+                plain[p * 4 + b] = static_cast<std::uint8_t>(0x5A + i + p * 4 + b);
+            }
+        }
+        lanes = plain;
+        for (std::size_t p = 0; p < 8; ++p) {
+            storePixelPlain(plain.data() + p * 4, {red[p], green[p], blue[p]});
+        }
+        storeEightPixelsLanes(lanes.data(), red.data(), green.data(), blue.data());
+        ASSERT_EQ(lanes, plain) << "eight pixels from channel " << i;
+    }
+#endif
 }
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
