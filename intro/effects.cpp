@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "numeric/arc_tangent.h"
+
 namespace intro {
 
 namespace {
@@ -90,7 +92,7 @@ void buildTunnelTable(TunnelTable& table, float centreX, float centreY) {
             const int distance = static_cast<int>(std::sqrt(dx * dx + dy * dy) * 250.0 / 600.0);
             // The angle of the direction (dy, dx): 0 down the screen, growing towards +x. The
             // designed 6.28 (not 2 pi) lets the angles overlap by a fraction of a cell.
-            const int angle = static_cast<int>(std::atan2(dx, dy) * 256.0 / 6.28 + 256.0);
+            const int angle = static_cast<int>(numeric::atan2Double(dx, dy) * 256.0 / 6.28 + 256.0);
             table[entry++] = static_cast<std::uint16_t>((distance & 0xFF) * 256 + (angle & 0xFF));
         }
     }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "numeric/arc_tangent.h"
 #include "numeric/sine_cosine.h"
 
 namespace raytracer {
@@ -24,7 +25,7 @@ double cubeRoot(double x) {
 }
 
 double arcCosine(double x) {
-    return std::atan2(std::sqrt(1.0 - x * x), x);
+    return numeric::atan2Double(std::sqrt(1.0 - x * x), x);
 }
 
 // x^3 + a x^2 + b x + e = 0. With firstOnly, only roots[0] is computed, though the count is

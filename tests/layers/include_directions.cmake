@@ -13,7 +13,7 @@ set(reaches_platform/host "platform/video;platform/machine;platform/sound")
 set(reaches_music "platform/machine;platform/sound")
 set(reaches_display "numeric;platform/video;platform/machine")
 set(reaches_scenes "numeric;raytracer;platform/video;platform/machine;music;display")
-set(reaches_intro "platform/video;platform/machine;music")
+set(reaches_intro "numeric;platform/video;platform/machine;music")
 set(reaches_tools/assets "")
 set(folders numeric raytracer platform/video platform/machine platform/sound platform/host music
             display scenes intro tools/assets)
