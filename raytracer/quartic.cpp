@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "numeric/arc_tangent.h"
+#include "numeric/double_powers.h"
 #include "numeric/sine_cosine.h"
 
 namespace raytracer {
@@ -14,12 +15,13 @@ constexpr double kMinusThird = -0.3333333333333333;
 constexpr double kTwoOver27 = 0.07407407407407408;
 constexpr double kPiThird = 1.0471975511965979;
 
+// Through our own powers, not the library's, whose last bits differ between platforms.
 double cubeRoot(double x) {
     if (x > 0.0) {
-        return std::exp2(std::log2(x) * kThird);
+        return numeric::exp2Double(numeric::log2Double(x) * kThird);
     }
     if (x < 0.0) {
-        return -std::exp2(std::log2(-x) * kThird);
+        return -numeric::exp2Double(numeric::log2Double(-x) * kThird);
     }
     return 0.0;
 }
