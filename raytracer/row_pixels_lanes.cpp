@@ -82,27 +82,39 @@ struct Block {
     std::array<float, kHaloLaneCount * kWidth> strengths;
 };
 
-// 1. The rays, continuing the row's sums from the World.
+// 1. The rays, continuing the row's sums from the World. The sums' lanes are built in
+// registers, not element by element in the block, which the lanes would read back before the
+// processor could forward the elements' stores.
 template <int kWidth>
 [[gnu::always_inline]] inline void traceRays(World& w, int count, Block<kWidth>& block) {
     using Floats = typename Lanes<kWidth>::Floats;
+    float pixelX = w.pixelX;
+    Vec3 rayDir = w.rayDir;
+    Floats pixelXs, dirX, dirY, dirZ;
+#pragma GCC unroll 8
     for (int i = 0; i < kWidth; ++i) {
         if (i < count) {
-            w.pixelX = w.pixelX + w.pixelStepX;
-            w.rayDir = w.rayDir + w.columnStep;
+            pixelX = pixelX + w.pixelStepX;
+            rayDir = rayDir + w.columnStep;
         }
-        block.pixelX[i] = w.pixelX;
-        block.dirX[i] = w.rayDir.x;
-        block.dirY[i] = w.rayDir.y;
-        block.dirZ[i] = w.rayDir.z;
+        pixelXs[i] = pixelX;
+        dirX[i] = rayDir.x;
+        dirY[i] = rayDir.y;
+        dirZ[i] = rayDir.z;
     }
+    w.pixelX = pixelX;
+    w.rayDir = rayDir;
+    block.pixelX = pixelXs;
+    block.dirX = dirX;
+    block.dirY = dirY;
+    block.dirZ = dirZ;
     const Floats one = broadcast<Floats>(1.0f);
-    block.lengthSquared = broadcast<Floats>(w.rowLengthSquared) + block.pixelX * block.pixelX;
+    block.lengthSquared = broadcast<Floats>(w.rowLengthSquared) + pixelXs * pixelXs;
     block.length = squareRoot<kWidth>(block.lengthSquared);
     const Floats inverse = one / block.length;
-    block.unitX = block.dirX * inverse;
-    block.unitY = block.dirY * inverse;
-    block.unitZ = block.dirZ * inverse;
+    block.unitX = dirX * inverse;
+    block.unitY = dirY * inverse;
+    block.unitZ = dirZ * inverse;
     block.invLengthSquared = one / (block.length * block.length);
 }
 
