@@ -45,9 +45,10 @@ Octant octant(bool steep, bool left) {
     return left ? Octant{table::kPi, -1.0} : Octant{{0.0, 0.0}, 1.0};
 }
 
-// a / b for 0 <= a <= b, b in [1, 2), to a part in 2^104: hi from the reciprocal (so not always
-// the nearest quotient, but at most 1), its remainder exact but for the last subtraction's
-// rounding, scaled by the reciprocal again in place of a second division.
+// a / b for 0 <= a <= b where none of the products below overflows or loses bits (a >= 2^-500
+// and b <= 2^500, or b in [1, 2)), to a part in 2^104 unless below kTinyRatio: hi from the
+// reciprocal (so not always the nearest quotient, but at most 1), its remainder exact but for
+// the last subtraction's rounding, scaled by the reciprocal in place of a second division.
 DoubleDouble ratio(double a, double b) {
     const double reciprocal = 1.0 / b;
     const double hi = a * reciprocal;
@@ -136,23 +137,26 @@ double arcTangent2(double y, double x, bool fast) {
     const bool steep = ay > ax;
     double a = steep ? ax : ay;
     double b = steep ? ay : ax;
-    // Scale b to [1, 2): exact for b, and for a too unless a / b is tiny anyway.
-    if (!(b >= 0x1p-600 && b < 0x1p600)) {
-        const double prescale = b < 1.0 ? 0x1p600 : 0x1p-600;
-        a *= prescale;
-        b *= prescale;
+    if (!(a >= 0x1p-500 && b <= 0x1p500)) {
+        // Out of the range where the ratio's products keep every bit: b scaled to [1, 2), exact
+        // for b, and for a too unless a / b is tiny anyway.
+        if (!(b >= 0x1p-600 && b < 0x1p600)) {
+            const double prescale = b < 1.0 ? 0x1p600 : 0x1p-600;
+            a *= prescale;
+            b *= prescale;
+        }
+        const auto exponent = std::bit_cast<std::uint64_t>(b) >> 52;
+        const double scale = std::bit_cast<double>((2046 - exponent) << 52);
+        a *= scale;
+        b *= scale;
     }
-    const auto exponent = std::bit_cast<std::uint64_t>(b) >> 52;
-    const double scale = std::bit_cast<double>((2046 - exponent) << 52);
-    a *= scale;
-    b *= scale;
-    if (a < kTinyRatio) {
+    DoubleDouble t = ratio(a, b);
+    if (t.hi < kTinyRatio) {
         if (!steep && !left) {
             return std::copysign(tinyQuotient(ay, ax), y);
         }
-        a = 0.0;  // nothing against pi/2 or pi
+        t = {0.0, 0.0};  // nothing against pi/2 or pi
     }
-    const DoubleDouble t = ratio(a, b);
     const int segment = (static_cast<int>(t.hi * (2 * table::kSegments)) + 1) / 2;
     const Octant o = octant(steep, left);
     if (fast) {

@@ -158,7 +158,7 @@ TEST(ArcTangent, GivesTheseBitsEverywhere) {
         {0x1.b24f8cebd6c27p+19, -0x1.9d50161078206p-11, 0x3ff921fb548114f7},
         {0x1.79de98adb7c1ap-6, 0x1.191ac3cb1a5ecp+14, 0x3eb581f89d31063f},
         {-0x1.4720872ed2ad2p-16, 0x1.8b44e82e4786p-13, 0xbfba63b71a47b16c},
-        // Far apart, huge, tiny; the last an angle of 2^-1024, subnormal.
+        // Far apart, huge, tiny; an angle of 2^-1024, subnormal; the largest and least.
         {0x1p-1000, -0x1p+1000, 0x400921fb54442d18},
         {0x1p+1000, 0x1p-1000, 0x3ff921fb54442d18},
         {1e300, 3e300, 0x3fd4978fa3269ee1},
@@ -166,6 +166,10 @@ TEST(ArcTangent, GivesTheseBitsEverywhere) {
         {0x1p-1022, 0x1p-1022, 0x3fe921fb54442d18},
         {0x1p-1074, 0x1p-1073, 0x3fddac670561bb4f},
         {1.0, std::numeric_limits<double>::max(), 0x0004000000000000},
+        {std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+         0x4002d97c7f3321d2},
+        {-std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::denorm_min(),
+         0xbfe921fb54442d18},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(std::bit_cast<std::uint64_t>(numeric::atan2Double(c.y, c.x)), c.bits)
