@@ -1,7 +1,10 @@
 #include "numeric/quadrant_reduction.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+
+#include "numeric/sine_cosine_tables.h"
 
 namespace numeric {
 namespace {

@@ -1,10 +1,12 @@
 // Ziv's way: a quick approximation of known error, rounded when every value that near rounds the
 // same; otherwise (about one input in a thousand) a precise one. Both reduce x to r = x - k pi/2,
-// then write |r| = i/128 + d with |d| <= 1/256 and take S = sin(i/128), C = cos(i/128) from the
-// table: sin|r| = S cos d + C sin d, cos|r| = C cos d - S sin d, both A cos d + B sin d.
+// then write |r| = i/128 + d with |d| <= 1/256 (a little more on the quick path) and take
+// S = sin(i/128), C = cos(i/128) from the table: sin|r| = S cos d + C sin d and
+// cos|r| = C cos(-d) + S sin(-d), both A cos e + B sin e.
 #include "numeric/sine_cosine.h"
 
 #include <cmath>
+#include <optional>
 
 #include "numeric/double_double.h"
 #include "numeric/quadrant_reduction.h"
@@ -13,94 +15,140 @@
 namespace numeric {
 namespace {
 
-using sine_cosine_tables::kSineCosineAt;
-using sine_cosine_tables::kTaylor;
+using namespace sine_cosine_tables;
 
-// The quick approximation's error, relative. Its parts, against a result R: r's own error
-// (2^-71 relative at worst from the reduction); the table's values (2^-79 for B's head and
-// rest); the series cut after d^7 and d^6 (2^-79); and the tail of small terms, below 2^-15 R,
-// summed and multiplied in double precision (six roundings of at most 2^-69 R, and 2^-67 R from
-// the series' own roundings). 2^-64 leaves room for the test's own sums.
+// The quick approximation's error, relative. Its parts, against a result R: e's own error (2^-70
+// relative at worst from the reduction); the table's values (2^-79 for B's head and rest); the
+// series cut after e^7 and e^6 (2^-78); and the tail of small terms, below 2^-15 R, summed and
+// multiplied in double precision (six roundings of at most 2^-69 R, and 2^-67 R from the series'
+// own roundings). 2^-64 leaves room for the test's own sums.
 constexpr double kQuickError = 0x1p-64;
 
-// cos(quadrant pi/2 + r) = sign (A cos d + B sin d).
+// cos(quadrant pi/2 + r) = sign (A cos e + B sin e).
 struct Argument {
     double sign;
     DoubleDouble a;
-    sine_cosine_tables::TableValue b;  // with its sign
-    double d;                          // |r.hi| - i/128, exact
-    double dLow;                       // |r| - |r.hi|
+    TableValue b;
+    double e;     // exact
+    double eLow;  // e + eLow: e's error is absolute, below 2^-100
 };
 
-// Without branches, as the quadrant and r's sign are as good as random.
-inline Argument argumentOf(int quadrant, DoubleDouble r) {
-    constexpr double kQuadrantSign[4] = {1.0, -1.0, -1.0, 1.0};
-    const double rSign = std::copysign(1.0, r.hi);
-    const double rHigh = std::fabs(r.hi);
-    const int odd = quadrant & 1;  // +-sin|r| (times r's sign), else +-cos|r|
-    const int index = static_cast<int>(rHigh * 128.0 + 0.5);
+constexpr double kQuadrantSign[4] = {1.0, -1.0, -1.0, 1.0};
+constexpr double kQuadrantOdd[4] = {0.0, 1.0, 0.0, 1.0};
+constexpr double kIntegerShift = 0x1.8p52;  // adding it rounds to an integer, ties to even
+
+// The table's point i/128 (signed as r) and what follows from the quadrant, the rest of r
+// given: odd quadrants take +-sin|r| (times r's sign), even ones +-cos|r|.
+inline Argument argumentAt(int quadrant, int index, double rSign, DoubleDouble rest) {
+    const int odd = quadrant & 1;
+    const double oddness = kQuadrantOdd[quadrant];
     const auto& entry = kSineCosineAt[index];
-    const auto& b = entry[odd];
-    const double bSign = 2.0 * odd - 1.0;
-    return {kQuadrantSign[quadrant] * (1.0 + odd * (rSign - 1.0)),
+    const TableValue& b = entry[odd];
+    // A cos e + B sin e with e = eSign rest is A cos(rest) + (eSign B) sin(rest).
+    const double eSign = rSign * (2.0 * oddness - 1.0);
+    return {kQuadrantSign[quadrant] * (1.0 + oddness * (rSign - 1.0)),
             entry[1 - odd].value,
-            {{b.value.hi * bSign, b.value.lo * bSign}, b.head * bSign, b.rest * bSign},
-            rHigh - index * 0x1p-7,
-            r.lo * rSign};
+            {{b.value.hi * eSign, b.value.lo * eSign}, b.head * eSign, b.rest * eSign},
+            rest.hi,
+            rest.lo};
 }
 
-DoubleDouble quickly(const Argument& arg) {
-    const double d = arg.d;
-    const double d2 = d * d;
-    // sin(d + dLow) - d and cos(d + dLow) - 1.
+// Without branches, as the quadrant and r's sign are as good as random.
+Argument argumentOf(int quadrant, DoubleDouble r) {
+    const double rSign = std::copysign(1.0, r.hi);
+    const int index = static_cast<int>(std::fabs(r.hi) * 128.0 + 0.5);
+    return argumentAt(quadrant, index, rSign, {r.hi - rSign * index * 0x1p-7, r.lo});
+}
+
+// Where the quick reduction serves: |k| < 2^19, so that k times the 33-bit parts of pi/2 is
+// exact.
+constexpr double kQuickReductionLimit = 0x1p19;
+
+// Cody-Waite, for |x| < kQuickReductionLimit, with the table's point taken off on the way:
+// t = x - k P1 (exact, Sterbenz) lies within 2^-14 of r, the point i/128 nearest t is within
+// a factor 2 of it, so that t - i/128 is exact too; then -k P2 (exact) and -k P3. The
+// error is absolute: below 2^-103 from pi/2's tail after P3, 2^-102 from rounding k P3, and 2^-105
+// of the rest from the sums. Nothing when i = 0 and |r| < 2^-30, where that could exceed 2^-70
+// relative; for i > 0 the result is at least 2^-9.
+inline std::optional<Argument> quickArgument(double x, int quadrantShift) {
+    const double k = (x * kTwoOverPi + kIntegerShift) - kIntegerShift;
+    const double t = x - k * kHalfPi1;
+    const double i = (t * 128.0 + kIntegerShift) - kIntegerShift;
+    const DoubleDouble s = twoSum(t - i * 0x1p-7, -k * kHalfPi2);
+    const DoubleDouble rest = fastTwoSum(s.hi, s.lo - k * kHalfPi3);
+    if (i == 0.0 && std::fabs(rest.hi) < 0x1p-30) {
+        return std::nullopt;
+    }
+    return argumentAt((static_cast<int>(k) + quadrantShift) & 3, static_cast<int>(std::fabs(i)),
+                      std::copysign(1.0, t), rest);
+}
+
+Argument exactArgument(double x, int quadrantShift) {
+    if (std::fabs(x) <= 0.75) {  // below pi/4: k = 0, r = x
+        return argumentOf(quadrantShift, {x, 0.0});
+    }
+    const ReducedArgument reduced = reduceExactly(x);
+    return argumentOf((reduced.quadrant + quadrantShift) & 3, reduced.r);
+}
+
+inline DoubleDouble quickly(const Argument& arg) {
+    const double e = arg.e;
+    const double e2 = e * e;
+    // sin(e + eLow) - e and cos(e + eLow) - 1.
     const double sineTail =
-        d * d2 * (kTaylor[2].hi + d2 * (kTaylor[4].hi + d2 * kTaylor[6].hi)) + arg.dLow;
+        e * e2 * (kTaylor[2].hi + e2 * (kTaylor[4].hi + e2 * kTaylor[6].hi)) + arg.eLow;
     const double cosineTail =
-        d2 * (kTaylor[1].hi + d2 * (kTaylor[3].hi + d2 * kTaylor[5].hi)) - d * arg.dLow;
-    // B d = head (dHead + dTail) + rest d, the first product exact (26 by 26 bits).
+        e2 * (kTaylor[1].hi + e2 * (kTaylor[3].hi + e2 * kTaylor[5].hi)) - e * arg.eLow;
+    // B e = head (eHead + eTail) + rest e, the first product exact (26 by 26 bits).
     constexpr double kSplitter = 134217729.0;  // 2^27 + 1
-    const double scaled = kSplitter * d;
-    const double dHead = scaled - (scaled - d);
-    const double dTail = d - dHead;
-    const double p = arg.b.head * dHead;
-    const DoubleDouble s = fastTwoSum(arg.a.hi, p);  // |A| >= |B d| or A = 0
-    const double tail = s.lo + arg.a.lo + arg.b.head * dTail + arg.b.rest * d +
-                        arg.a.hi * cosineTail + arg.b.value.hi * sineTail;
+    const double scaled = kSplitter * e;
+    const double eHead = scaled - (scaled - e);
+    const double eTail = e - eHead;
+    const DoubleDouble s = fastTwoSum(arg.a.hi, arg.b.head * eHead);  // |A| >= |B e| or A = 0
+    const double tail = ((s.lo + arg.a.lo) + (arg.b.head * eTail + arg.b.rest * e)) +
+                        (arg.a.hi * cosineTail + arg.b.value.hi * sineTail);
     return {s.hi * arg.sign, tail * arg.sign};
 }
 
-// Every step in pairs: the series to d^13 and d^14 (cut below 2^-125), about 2^-102 in all.
+// Every step in pairs: the series to e^13 and e^14 (cut below 2^-125), about 2^-102 in all.
 double precisely(const Argument& arg) {
-    const DoubleDouble d = twoSum(arg.d, arg.dLow);
-    const DoubleDouble d2 = multiply(d, d);
+    const DoubleDouble e = twoSum(arg.e, arg.eLow);
+    const DoubleDouble e2 = multiply(e, e);
     DoubleDouble oddSeries = kTaylor[12];
     DoubleDouble evenSeries = kTaylor[13];
     for (int n = 11; n >= 1; n -= 2) {
-        oddSeries = add(multiply(oddSeries, d2), kTaylor[n - 1]);
-        evenSeries = add(multiply(evenSeries, d2), kTaylor[n]);
+        oddSeries = add(multiply(oddSeries, e2), kTaylor[n - 1]);
+        evenSeries = add(multiply(evenSeries, e2), kTaylor[n]);
     }
-    const DoubleDouble sinD = multiply(oddSeries, d);
-    const DoubleDouble cosD = add(multiply(evenSeries, d2), 1.0);
-    const DoubleDouble y = add(multiply(arg.a, cosD), multiply(arg.b.value, sinD));
+    const DoubleDouble sinE = multiply(oddSeries, e);
+    const DoubleDouble cosE = add(multiply(evenSeries, e2), 1.0);
+    const DoubleDouble y = add(multiply(arg.a, cosE), multiply(arg.b.value, sinE));
     return (y.hi + y.lo) * arg.sign;
+}
+
+// From an exact reduction: every argument at or beyond the quick reduction's limit, those too
+// near a multiple of pi/2 for it, and every one the quick approximation cannot round.
+double exactly(double x, int quadrantShift, bool quickTried) {
+    const Argument arg = exactArgument(x, quadrantShift);
+    if (!quickTried) {
+        if (const std::optional<double> y = roundedIfSure(quickly(arg), kQuickError)) {
+            return *y;
+        }
+    }
+    return precisely(arg);
 }
 
 // cos(quadrantShift pi/2 + x), for |x| >= 2^-27 and finite.
 double shiftedCosine(double x, int quadrantShift) {
-    const std::optional<ReducedArgument> quick =
-        std::fabs(x) < kQuickReductionLimit ? reduceQuickly(x) : std::nullopt;
-    const ReducedArgument reduced = quick ? *quick : reduceExactly(x);
-    const Argument arg = argumentOf((reduced.quadrant + quadrantShift) & 3, reduced.r);
-    if (const std::optional<double> y = roundedIfSure(quickly(arg), kQuickError)) {
-        return *y;
+    if (std::fabs(x) < kQuickReductionLimit) {
+        if (const std::optional<Argument> arg = quickArgument(x, quadrantShift)) {
+            if (const std::optional<double> y = roundedIfSure(quickly(*arg), kQuickError)) {
+                return *y;
+            }
+            return exactly(x, quadrantShift, true);
+        }
     }
-    // The quick reduction's error is too large for the precise path (and its k may differ by
-    // one near r = +-pi/4). Below pi/4 it is exact: k = 0, r = x.
-    if (quick && std::fabs(x) > 0.75) {
-        const ReducedArgument exact = reduceExactly(x);
-        return precisely(argumentOf((exact.quadrant + quadrantShift) & 3, exact.r));
-    }
-    return precisely(arg);
+    return exactly(x, quadrantShift, false);
 }
 
 }  // namespace
