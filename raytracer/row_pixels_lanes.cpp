@@ -70,7 +70,10 @@ struct Block {
     std::array<Floats, kRegistrySize> hit;
     std::array<Mask, kRegistrySize> innerHit;  // a tube's: 1 or 0 where `sets`
     std::array<Mask, kRegistrySize> sets;
-    std::uint32_t tested = 0;  // bit k: row object k's lanes are filled
+    // The row objects that are tubes whose lanes are filled, by their place in rowObjects: the
+    // other tubes' wall sides do not change in the block.
+    std::array<int, kRegistrySize> testedTubes;
+    int testedTubeCount = 0;
     // Each pixel's search: its nearest hit (index and parameter), whether there is one (all
     // ones) and its distance, and the wall side of each tube after it.
     std::array<int, kWidth> nearest;
@@ -258,7 +261,7 @@ template <int kWidth>
             }
             object.hitDistance = t[last];
             if (kinds[k] == Kind::tube) {
-                block.tested |= std::uint32_t{1} << k;
+                block.testedTubes[block.testedTubeCount++] = k;
                 keepWallSides<kWidth>(static_cast<Tube&>(object), k, block, reach);
             }
         }
@@ -274,19 +277,6 @@ template <int kWidth>
     std::memcpy(block.hits.data(), &hits, sizeof hits);
     const Floats distances = nearestT * block.length;
     std::memcpy(block.hitDistances.data(), &distances, sizeof distances);
-}
-
-// visit(tube, k) for each row object k that is a tube whose lanes the block has filled: the
-// other tubes' wall sides do not change in it. visit is inlined, as in searchBlock.
-template <int kWidth, typename Visit>
-[[gnu::always_inline]] inline void forEachTestedTube(const World& w, const Block<kWidth>& block,
-                                                     const std::array<Kind, kRegistrySize>& kinds,
-                                                     Visit visit) {
-    for (int k = 0; k < w.rowObjectCount; ++k) {
-        if (kinds[k] == Kind::tube && (block.tested & (std::uint32_t{1} << k)) != 0) {
-            visit(static_cast<Tube&>(*w.activeObjects[w.rowObjects[k]]), k);
-        }
-    }
 }
 
 // Then pixel i's shading, to its colour before shading in (red[i], green[i], blue[i]).
@@ -326,14 +316,12 @@ template <int kWidth>
 // searches came between: shading reads them, and changes nothing that a later pixel's search
 // reads.
 template <int kWidth>
-[[gnu::always_inline]] inline void restoreLane(World& w, const Block<kWidth>& block,
-                                               const std::array<Kind, kRegistrySize>& kinds,
-                                               int i) {
+[[gnu::always_inline]] inline void restoreLane(World& w, const Block<kWidth>& block, int i) {
     takeRay<kWidth>(w, block, i);
-    forEachTestedTube<kWidth>(
-        w, block, kinds, [&](Tube & tube, int k) __attribute__((always_inline)) {
-            tube.innerHit = block.wallSides[k][i];
-        });
+    for (int j = 0; j < block.testedTubeCount; ++j) {
+        const int k = block.testedTubes[j];
+        static_cast<Tube&>(*w.activeObjects[w.rowObjects[k]]).innerHit = block.wallSides[k][i];
+    }
 }
 
 // The kinds of the row's objects, by their exact class; false where one is of another.
@@ -362,7 +350,7 @@ template <int kWidth>
     for (int first = 0; first < w.width; first += kWidth) {
         const int count = std::min(kWidth, w.width - first);
         traceRays<kWidth>(w, count, block);
-        block.tested = 0;
+        block.testedTubeCount = 0;
         searchBlock<kWidth>(w, block, kinds, first, count);
         // The block's colours before shading: the background, and the halos' a pixel on each
         // lane.
@@ -388,7 +376,7 @@ template <int kWidth>
         }
         for (int i = 0; i < count; ++i) {
             w.column = first + i;
-            restoreLane<kWidth>(w, block, kinds, i);
+            restoreLane<kWidth>(w, block, i);
             shadeLane<kWidth>(w, block, i, red, green, blue);
         }
         storeBlock<kWidth>(w, count, red, green, blue, nearestConversion);

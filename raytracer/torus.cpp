@@ -167,13 +167,17 @@ bool Torus::pixelRunsThroughTheHole() const {
 }
 
 void Torus::intersectPixel() {
-    const bool miss = world->shortcutsEnabled && pixelRunsThroughTheHole();
-    hitDistance = miss ? kMiss : intersectPixelPlain();
+    const PixelTerms ray = pixelTerms();
+    const bool miss = world->shortcutsEnabled && runsThroughTheHole(hole, axialOffset, ray);
+    hitDistance = miss ? kMiss : solvePixel(ray);
+}
+
+float Torus::intersectPixelPlain() const {
+    return solvePixel(pixelTerms());
 }
 
 // The coefficients are formed in double precision from the single-precision terms.
-float Torus::intersectPixelPlain() const {
-    const PixelTerms ray = pixelTerms();
+float Torus::solvePixel(const PixelTerms& ray) const {
     const double dD = ray.eyeDot;
     const double dA = ray.axisDot;
     const double dd = ray.lengthSquared;

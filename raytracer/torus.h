@@ -54,6 +54,8 @@ class Torus : public Sphere {
         float lengthSquared = 0.0f;
     };
     PixelTerms pixelTerms() const;
+    // The primary ray's quartic from its terms: intersectPixelPlain's answer.
+    float solvePixel(const PixelTerms& ray) const;
     // The per-frame part of the primary rays' shortcut through the hole (torus.cpp).
     struct HoleTest {
         bool usable = false;
