@@ -1,7 +1,10 @@
 // Both functions try a fast approximation first, carried as a double-double with a proven bound
 // on its relative error, and round it when every value within that bound rounds the same way
-// (all but about 1 input in 4000); otherwise a double-double evaluation good to about 2^-102
-// decides. The tables and coefficients come from tools/numeric/double_powers_tables.py.
+// (all but about 1 input in 6000 for log2, 1 in 20000 for exp2); otherwise a double-double
+// evaluation good to about 2^-102 decides. Without fused multiply-adds, the exact products come
+// from factors short enough for their product to fit a double: the table's values and ln 2 cut
+// to 26 and 14 bits, the argument masked to its top bits. The tables and coefficients come from
+// tools/numeric/double_powers_tables.py.
 #include "numeric/double_powers.h"
 
 #include <bit>
@@ -41,7 +44,7 @@ double rounded(DoubleDouble y, double relativeError) {
 // ---- 2^x = 2^exponent * 2^(j / 256) * 2^r, |r| <= 2^-9 ----
 
 struct Exp2Reduced {
-    DoubleDouble table;  // 2^(j / 256)
+    const Exp2Entry* table;  // 2^(j / 256)
     double r;
     std::int64_t exponent;
 };
@@ -53,27 +56,30 @@ Exp2Reduced reduceExp2(double x) {
     constexpr double kRoundingShift = 0x1.8p52;
     const double kd = (x * kScale + kRoundingShift) - kRoundingShift;
     const auto k = static_cast<std::int64_t>(kd);
-    return {kExp2Table[k & ((1 << kExp2TableBits) - 1)], x - kd * (1.0 / kScale),
+    return {&kExp2Table[k & ((1 << kExp2TableBits) - 1)], x - kd * (1.0 / kScale),
             k >> kExp2TableBits};
 }
 
-// 2^(j/256) * 2^r with 2^r = exp(s), s = r ln2 (|s| < 2^-9.5) as a double-double, its square and
-// higher terms q in double. Relative error below 2^-69.2: q (|q| < 2^-20) to 3.1 * 2^-53 of
-// itself (2^-71.4), the s.lo * s term dropped from q (2^-73), truncation after s^6 (2^-79), six
-// roundings of the low-order sums (each below 2^-72), the table (2^-106); the result is >= 0.998.
+// 2^(j/256) * exp(s), s = r ln2 (|s| < 2^-9.5) = s1 + s2 with s1 = r's top 13 bits times ln 2's
+// top 14, so that the table's 26-bit hi times s1 is exact; the square and higher terms q in
+// double. Relative error below 2^-69.3: q (|q| < 2^-20) to 3.1 * 2^-53 of itself (2^-71.4) and
+// from s rounded (2^-72), truncation after s^6 (2^-79), s2 (below 2^-21.5) and the ln 2 it
+// leaves out (2^-75), five roundings of the low-order sums (each below 2^-72), the table
+// (2^-79); the result is >= 0.998.
 std::optional<double> exp2Fast(const Exp2Reduced& reduced) {
-    const DoubleDouble& t = reduced.table;
-    const DoubleDouble s = twoProduct(reduced.r, kLn2.hi);
-    const double sLo = s.lo + reduced.r * kLn2.lo;
-    const double sh = s.hi;
+    const Exp2Entry& t = *reduced.table;
+    const double r = reduced.r;
+    const double rHi = fromBits(bitsOf(r) & ~((std::uint64_t{1} << 40) - 1));
+    const double s1 = rHi * kLn2Short;
+    const double s2 = (r - rHi) * kLn2Short + r * kLn2Rest;
+    const double s = s1 + s2;
     const double q =
-        sh * sh *
+        s * s *
         (kExpSeries[0] +
-         sh * (kExpSeries[1] + sh * (kExpSeries[2] + sh * (kExpSeries[3] + sh * kExpSeries[4]))));
-    const DoubleDouble m = twoProduct(t.hi, sh);
-    const double lo = m.lo + t.hi * (sLo + q) + (t.lo + t.lo * sh);
-    const DoubleDouble u = fastTwoSum(t.hi, m.hi);
-    return roundedIfSure(fastTwoSum(u.hi, u.lo + lo), 0x1p-68);
+         s * (kExpSeries[1] + s * (kExpSeries[2] + s * (kExpSeries[3] + s * kExpSeries[4]))));
+    const DoubleDouble u = fastTwoSum(t.hi, t.hi * s1);
+    const double lo = u.lo + (t.hi * (s2 + q) + (t.mid + t.mid * (s + q)));
+    return roundedIfSure(fastTwoSum(u.hi, lo), 0x1p-68);
 }
 
 // 2^r - 1 to about 2^-103 of itself: exp(s) - 1 by its series to s^9 (the rest is below 2^-107
@@ -88,7 +94,8 @@ DoubleDouble exp2MinusOnePrecise(double r) {
 }
 
 DoubleDouble exp2Precise(const Exp2Reduced& reduced) {
-    const DoubleDouble& t = reduced.table;
+    const Exp2Entry& e = *reduced.table;
+    const DoubleDouble t = add(fastTwoSum(e.hi, e.mid), e.lo);
     return add(t, multiply(t, exp2MinusOnePrecise(reduced.r)));
 }
 
@@ -111,7 +118,7 @@ double exp2Mantissa(const Exp2Reduced& reduced) {
     if (const std::optional<double> y = exp2Fast(reduced)) {
         return *y;
     }
-    if (reduced.table.hi == 1.0) {
+    if (reduced.table->hi == 1.0) {
         return onePlusRounded(exp2MinusOnePrecise(reduced.r));
     }
     return rounded(exp2Precise(reduced), kPreciseError);
@@ -153,22 +160,27 @@ Log2Reduced reduceLog2(std::uint64_t bits) {
     return {static_cast<double>(exponent), &entry, fastTwoSum(p - 1.0, pLo)};
 }
 
-// exponent - log2(inverse) + log2(1 + r), with (r - r^2/2) / ln2 in double-double and the
-// series beyond it in double. Relative error below 2^-66.9: the series term (below
+// exponent - log2(inverse) + log2(1 + r), with (r - r^2/2) / ln2 as a double-double and the
+// series beyond it in double. Relative error below 2^-66.3: the series term (below
 // 0.48 |r|^3 < 2^-25) to 4 * 2^-53 of itself plus r.lo's share in it (1.44 * 2^-53 |r|^3), at
 // worst 2^-75.2 against a result of at least 2^-8.1 (2^-67.1), or relative 2^-68.6 where the
-// entry is 1 and the result 1.44 r; its last sum (2^-70); truncation after r^9 (2^-75); the rest
-// near 2^-103.
+// entry is 1 and the result 1.44 r; d and d / ln2 rounded (|d| < 2^-16 |r|, 2^-69 each); the
+// last sum (2^-70); truncation after r^9 (2^-75); the rest near 2^-100.
 std::optional<double> log2Fast(const Log2Reduced& reduced) {
     const double rh = reduced.r.hi;
     const double rl = reduced.r.lo;
-    const DoubleDouble square = twoProduct(rh, rh);
-    const DoubleDouble a = fastTwoSum(rh, -0.5 * square.hi);
-    const double aLo = a.lo + (rl - (0.5 * square.lo + rh * rl));
-    const DoubleDouble b = twoProduct(a.hi, kInverseLn2.hi);
-    const double bLo = b.lo + (a.hi * kInverseLn2.lo + aLo * kInverseLn2.hi);
+    // r = r1 + d with r1 r's top 17 bits: r1 / ln2 and r1^2 / (2 ln2) are exact products with
+    // 1/ln2's top 19 bits.
+    const double r1 = fromBits(bitsOf(rh) & ~((std::uint64_t{1} << 36) - 1));
+    const double d = (rh - r1) + rl;
+    const double r1Square = r1 * r1;
+    const DoubleDouble b =
+        fastTwoSum(r1 * kInverseLn2Short, -(r1Square * (0.5 * kInverseLn2Short)));
+    const double bLo =
+        b.lo + ((d * kInverseLn2Short + rh * kInverseLn2Rest) -
+                ((r1 + r1 + d) * d * (0.5 * kInverseLn2.hi) + r1Square * (0.5 * kInverseLn2Rest)));
     const double series =
-        square.hi * rh *
+        rh * rh * rh *
         (kLog2Series[0] +
          rh * (kLog2Series[1] +
                rh * (kLog2Series[2] +

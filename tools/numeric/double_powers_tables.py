@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
-"""Writes numeric/double_powers_tables.h: the tables of numeric/double_powers.cpp.
+"""Writes numeric/double_powers_tables.h, the tables of numeric/double_powers.cpp:
+
+    tools/numeric/double_powers_tables.py > numeric/double_powers_tables.h
+    clang-format -i numeric/double_powers_tables.h
 
 Every value is computed here from exact rationals with Python's decimal module at 80 digits
-(log and exp of its own series), then rounded to a double, or to a double-double (the nearest
+(its ln and exp), then rounded to a double, or to a double-double (the nearest
 double, and the nearest double to what is left).
 """
 import decimal
@@ -66,9 +69,27 @@ def log2_entries():
     return offset, entries
 
 
+def short(value, bits):
+    """value rounded to the nearest number of `bits` significant bits (a double, exactly)."""
+    f, e = Fraction(value), 0
+    while abs(f) >= 2:
+        f, e = f / 2, e + 1
+    while abs(f) < 1:
+        f, e = f * 2, e - 1
+    return float(Fraction(round(f * (1 << (bits - 1))), 1 << (bits - 1)) * Fraction(2) ** e)
+
+
+def split3(value, bits):
+    hi = short(value, bits)
+    rest = value - D(hi)
+    mid = to_double(rest)
+    lo = to_double(rest - D(mid))
+    return hi, mid, lo
+
+
 def exp2_entries():
     n = 1 << kExp2TableBits
-    return [double_double((LN2 * i / n).exp()) for i in range(n)]
+    return [split3((LN2 * i / n).exp(), 26) for i in range(n)]
 
 
 def hexd(x):
@@ -96,6 +117,14 @@ def main():
     out.append(f"inline constexpr int kLog2TableBits = {kLog2TableBits};")
     out.append(f"inline constexpr std::uint64_t kLog2Offset = 0x{offset:016x};")
     out.append(f"inline constexpr DoubleDouble kLn2 = {{{hexd(ln2[0])}, {hexd(ln2[1])}}};")
+    ln2_short = short(LN2, 14)
+    ln2_rest = to_double(LN2 - D(ln2_short))
+    out.append(f"inline constexpr double kLn2Short = {hexd(ln2_short)};  // 14 bits")
+    out.append(f"inline constexpr double kLn2Rest = {hexd(ln2_rest)};  // ln 2 - kLn2Short")
+    inv_short = short(1 / LN2, 19)
+    inv_rest = to_double(1 / LN2 - D(inv_short))
+    out.append(f"inline constexpr double kInverseLn2Short = {hexd(inv_short)};  // 19 bits")
+    out.append(f"inline constexpr double kInverseLn2Rest = {hexd(inv_rest)};  // 1/ln 2 - kInverseLn2Short")
     out.append(f"inline constexpr DoubleDouble kInverseLn2 = {{{hexd(inv_ln2[0])}, {hexd(inv_ln2[1])}}};")
     out.append("")
     out.append("// 1/k! for k = 2..6 (exp(s) - 1 - s = s^2 (1/2! + s (1/3! + ...))).")
@@ -121,10 +150,16 @@ def main():
         out.append(f"    {{{hexd(hi)}, {hexd(lo)}}},")
     out.append("};")
     out.append("")
-    out.append("// 2^(i / 2^kExp2TableBits).")
-    out.append(f"inline constexpr DoubleDouble kExp2Table[{len(exp2_table)}] = {{")
-    for hi, lo in exp2_table:
-        out.append(f"    {{{hexd(hi)}, {hexd(lo)}}},")
+    out.append("struct Exp2Entry {")
+    out.append("    double hi;  // 26 bits")
+    out.append("    double mid;")
+    out.append("    double lo;")
+    out.append("};")
+    out.append("")
+    out.append("// 2^(i / 2^kExp2TableBits) = hi + mid + lo to about 2^-130.")
+    out.append(f"inline constexpr Exp2Entry kExp2Table[{len(exp2_table)}] = {{")
+    for hi, mid, lo in exp2_table:
+        out.append(f"    {{{hexd(hi)}, {hexd(mid)}, {hexd(lo)}}},")
     out.append("};")
     out.append("")
     out.append("struct Log2Entry {")
