@@ -16,12 +16,13 @@
 // Fast path: the Taylor polynomial of atan around the nearest c = i/128 (|t - c| <= 1/256),
 // its two leading terms in double-double, the rest in doubles. tools/numeric/arc_tangent_table.py
 // bounds its relative error by the remainder plus every rounding: below 2^-63.2, hence kFastError.
-// About 1 angle in 1000 lies that near a halfway point between two doubles and goes on to the
+// About 1.5 angles in 1000 lie that near a halfway point between two doubles and go on to the
+// accurate path.
 //
-// accurate path: atan(t) = atan(c) + atan(u), u = (t - c) / (1 + t c), |u| <= 1/256, the odd
+// Accurate path: atan(t) = atan(c) + atan(u), u = (t - c) / (1 + t c), |u| <= 1/256, the odd
 // series of atan(u) to u^13 (remainder below 2^-112), everything in double-double: error about
-// 2^-100, so its rounding is wrong only for an angle within that of a halfway point; the tests
-// met none.
+// 2^-100, so its rounding is wrong only for an angle within that of a halfway point; none among
+// the 8 10^8 random pairs it was once checked on, nor the closest to halfway points found.
 namespace numeric {
 namespace {
 

@@ -9,6 +9,7 @@ pi/4 = 4 atan(1/5) - atan(1/239), the Taylor coefficients of atan around c from 
 relies on.
 
     python3 tools/numeric/arc_tangent_table.py > numeric/arc_tangent_table.h
+    clang-format -i numeric/arc_tangent_table.h
 """
 from fractions import Fraction
 import math
@@ -86,11 +87,12 @@ def fast_path_bound():
 
     Terms: the Taylor remainder (sum over n > DEGREE of |A_n| H^n, the series' terms shrinking
     geometrically); the polynomial from d^2 on, evaluated in doubles, each term A_k d^k carrying
-    at most 2k + 12 roundings of u = 2^-53 (the rounded coefficient, d's own rounding counted k
-    times, d^2 and d^4, the Estrin pairs and sums, the final product and sum); the rest (the
-    double-double leading terms, t's low part and the sums) below 2^-100. Relative to the least
-    atan(t) on the segment (atan(t) >= t pi/4 for the first, where c = 0, and every term scales
-    with t).
+    at most 2k + 7 roundings of u = 2^-53 (its rounded coefficient; d's own rounding, k times;
+    the powers d^2 and d^4, the Estrin products and sums; the product by d^2; the three sums that
+    bring it into the angle's low part), counted here as 2k + 12 to cover the second-order
+    terms; the rest (the double-double leading terms, the ratio's low part, the small products)
+    below 2^-100. Relative to the least atan(t) on the segment (atan(t) >= 3t/4 on [0, 1]; for
+    the first, where c = 0, every term has a factor t, so error / H bounds it at any t <= H).
     """
     worst = Fraction(0)
     for i in range(SEGMENTS + 1):
@@ -99,11 +101,7 @@ def fast_path_bound():
         remainder = sum(abs(a[n]) * H**n for n in range(DEGREE + 1, 60))
         rounding = sum((2 * k + 12) * U * abs(a[k]) * H**k for k in range(2, DEGREE + 1))
         error = remainder + rounding + Fraction(1, 2**100)
-        if i == 0:
-            # every term has a factor t: relative to t pi/4 at any t <= H, error / H bounds it
-            least = H * Fraction(3, 4)
-        else:
-            least = (c - H) * Fraction(3, 4)  # atan(t) >= 3t/4 on [0, 1]
+        least = (H if i == 0 else c - H) * Fraction(3, 4)
         worst = max(worst, error / least)
     return worst
 
