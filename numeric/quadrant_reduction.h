@@ -13,7 +13,7 @@ struct ReducedArgument {
     DoubleDouble r;
 };
 
-// Payne-Hanek, for any finite |x| > pi/4: x 2/pi formed in integers from the 288 bits of 2/pi
+// Payne-Hanek, for any finite |x| >= 1/2: x 2/pi formed in integers from the 288 bits of 2/pi
 // that matter at x's exponent, exact to 2^-200 of a quadrant; r then within about 2^-103 of
 // itself (the conversion to a pair and the product by pi/2).
 ReducedArgument reduceExactly(double x);
