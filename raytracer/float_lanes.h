@@ -46,6 +46,18 @@ template <int kWidth, typename Mask>
         (reinterpret_cast<Bits>(value) & chosen) | (reinterpret_cast<Bits>(other) & ~chosen));
 }
 
+// The correctly rounded square root on every lane: the compiler makes one instruction of it in
+// a file built without errno (-fno-math-errno).
+template <int kWidth>
+[[gnu::always_inline]] inline typename Lanes<kWidth>::Floats squareRoot(
+    typename Lanes<kWidth>::Floats value) {
+    typename Lanes<kWidth>::Floats root;
+    for (int i = 0; i < kWidth; ++i) {
+        root[i] = __builtin_sqrtf(value[i]);
+    }
+    return root;
+}
+
 #if defined(__x86_64__)
 
 // The sign bits of a comparison's mask, lane i's in bit i: eight lanes read as two halves of

@@ -12,6 +12,7 @@
 #include "raytracer/row_pixels.h"
 #include "raytracer/scene_object.h"
 #include "raytracer/shading.h"
+#include "raytracer/tube_ray_lanes.h"
 #include "raytracer/world.h"
 
 namespace raytracer {
@@ -196,6 +197,7 @@ void beginFrame(World& w, std::uint8_t* destination) {
     }
     w.rowRayDir = -w.back - w.up - w.right;
     listActiveObjects(w);
+    fillTubeLanes(w);
     listLights(w);
     w.outputIndex = 0;
     w.row = 0;

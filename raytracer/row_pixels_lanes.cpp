@@ -47,18 +47,7 @@ enum class Kind : std::uint8_t { sphere, tube, torus };
 using lanes::broadcast;
 using lanes::Lanes;
 using lanes::select;
-
-// The correctly rounded square root on every lane: the compiler makes one instruction of it,
-// as this file does not set errno.
-template <int kWidth>
-[[gnu::always_inline]] inline typename Lanes<kWidth>::Floats squareRoot(
-    typename Lanes<kWidth>::Floats value) {
-    typename Lanes<kWidth>::Floats root;
-    for (int i = 0; i < kWidth; ++i) {
-        root[i] = __builtin_sqrtf(value[i]);
-    }
-    return root;
-}
+using lanes::squareRoot;
 
 // Step 1's results, and step 2's for each row object, by its place in rowObjects.
 template <int kWidth>

@@ -1,6 +1,7 @@
 #include "raytracer/shading.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "numeric/float_powers.h"
@@ -8,6 +9,7 @@
 #include "raytracer/fast_inv_sqrt.h"
 #include "raytracer/light.h"
 #include "raytracer/scene_object.h"
+#include "raytracer/tube_ray_lanes.h"
 #include "raytracer/world.h"
 
 namespace raytracer {
@@ -74,6 +76,30 @@ Vec3 addDirectLight(const World& world, const SceneObject* surface, const Vec3& 
     return out;
 }
 
+// The active object that the ray reflected at `point` of `surface` meets first (-1 for none),
+// and in nearestT its parameter. Apart from shade, whose stack and registers it would otherwise
+// weigh on for every surface, reflecting or not.
+[[gnu::noinline]] int nearestReflected(const World& world, const SceneObject* surface,
+                                       const Vec3& point, const Vec3& reflected, float& nearestT) {
+    int nearest = -1;
+    // No far limit for reflected rays.
+    std::array<float, kTubeLaneCount> tubeT;
+    tubeRays(world, point, reflected, 1.0f, tubeT.data());
+    for (int i = 0; i < world.activeCount; ++i) {
+        const SceneObject* candidate = world.activeObjects[i];
+        if (candidate == surface || (candidate->flags & kNotReflected) != 0) {
+            continue;
+        }
+        const int lane = world.tubeLanes.laneOf[i];
+        const float t = lane >= 0 ? tubeT[lane] : candidate->intersectRay(point, reflected, 1.0f);
+        if (t < nearestT) {
+            nearest = i;
+            nearestT = t;
+        }
+    }
+    return nearest;
+}
+
 }  // namespace
 
 Vec3 shade(World& world, int objectIndex, const Vec3& point, const Vec3& direction) {
@@ -91,20 +117,8 @@ Vec3 shade(World& world, int objectIndex, const Vec3& point, const Vec3& directi
 
     if ((surface->flags & kReflective) != 0) {
         const Vec3 reflected = direction - (2.0f * dot(direction, normal)) * normal;
-        int nearest = -1;
         float nearestT = kMiss;
-        for (int i = 0; i < world.activeCount; ++i) {
-            const SceneObject* candidate = world.activeObjects[i];
-            if (candidate == surface || (candidate->flags & kNotReflected) != 0) {
-                continue;
-            }
-            // No far limit for reflected rays.
-            const float t = candidate->intersectRay(point, reflected, 1.0f);
-            if (t < nearestT) {
-                nearest = i;
-                nearestT = t;
-            }
-        }
+        const int nearest = nearestReflected(world, surface, point, reflected, nearestT);
         if (nearest >= 0) {
             const Vec3 seen = shade(world, nearest, point + reflected * nearestT, reflected);
             out = out * kSurfaceWeight + (seen * surfaceColor) * kReflectionWeight;

@@ -10,6 +10,7 @@
 #include "raytracer/engine_settings.h"
 #include "raytracer/halo_lanes.h"
 #include "raytracer/shadow_cone.h"
+#include "raytracer/tube_ray_lanes.h"
 #include "raytracer/vec3.h"
 
 namespace raytracer {
@@ -61,6 +62,7 @@ struct World {
     std::int32_t shadingLightCount = 0;
     // By shading light casting shadows, then by active object.
     std::array<std::array<ShadowCone, kRegistrySize>, kRegistrySize> shadowCones{};
+    TubeLanes tubeLanes;  // the active tubes, lane by lane, for the reflected rays
     std::int32_t width = 0;
     std::int32_t height = 0;
     float halfWidth = 0.0f;
