@@ -21,21 +21,26 @@ bool isBlack(const Vec3& color) {
 }
 
 // Whether an active object lies between `point` of `surface` and the end of `toLight`, the ray to
-// shading light `lightIndex`. An object whose cone clears the ray would not block it either.
+// shading light `lightIndex`. The tubes answer all at once on their lanes; another object whose
+// cone clears the ray would not block it either.
 bool inShadow(const World& world, int lightIndex, const SceneObject* surface, const Vec3& point,
               const Vec3& toLight, float distanceSquared) {
     const bool selfShadowing = (surface->flags & kSelfShadowing) != 0;
+    std::array<float, kTubeLaneCount> tubeT;
+    tubeRays(world, point, toLight, distanceSquared, tubeT.data());
     const auto& cones = world.shadowCones[lightIndex];
     const ShadowCone::Ray ray(toLight, distanceSquared);
     for (int i = 0; i < world.activeCount; ++i) {
-        if (world.shortcutsEnabled && cones[i].clears(ray)) {
-            continue;
-        }
         const SceneObject* occluder = world.activeObjects[i];
         if ((occluder->flags & kCastsNoShadow) != 0 || (occluder == surface && !selfShadowing)) {
             continue;
         }
-        if (occluder->intersectRay(point, toLight, distanceSquared) < 1.0f) {
+        const int lane = world.tubeLanes.laneOf[i];
+        const bool blocks =
+            lane >= 0 ? tubeT[lane] < 1.0f
+                      : !(world.shortcutsEnabled && cones[i].clears(ray)) &&
+                            occluder->intersectRay(point, toLight, distanceSquared) < 1.0f;
+        if (blocks) {
             return true;
         }
     }
