@@ -62,7 +62,7 @@ Exp2Reduced reduceExp2(double x) {
 
 // 2^(j/256) * exp(s), s = r ln2 (|s| < 2^-9.5) = s1 + s2 with s1 = r's top 13 bits times ln 2's
 // top 14, so that the table's 26-bit hi times s1 is exact; the square and higher terms q in
-// double. Relative error below 2^-69.3: q (|q| < 2^-20) to 3.1 * 2^-53 of itself (2^-71.4) and
+// double. Relative error below 2^-69.2: q (|q| < 2^-20) to 4 * 2^-53 of itself (2^-71) and
 // from s rounded (2^-72), truncation after s^6 (2^-79), s2 (below 2^-21.5) and the ln 2 it
 // leaves out (2^-75), five roundings of the low-order sums (each below 2^-72), the table
 // (2^-79); the result is >= 0.998.
@@ -73,10 +73,10 @@ std::optional<double> exp2Fast(const Exp2Reduced& reduced) {
     const double s1 = rHi * kLn2Short;
     const double s2 = (r - rHi) * kLn2Short + r * kLn2Rest;
     const double s = s1 + s2;
+    const double sSquare = s * s;
     const double q =
-        s * s *
-        (kExpSeries[0] +
-         s * (kExpSeries[1] + s * (kExpSeries[2] + s * (kExpSeries[3] + s * kExpSeries[4]))));
+        sSquare * ((kExpSeries[0] + s * kExpSeries[1]) +
+                   sSquare * ((kExpSeries[2] + s * kExpSeries[3]) + sSquare * kExpSeries[4]));
     const DoubleDouble u = fastTwoSum(t.hi, t.hi * s1);
     const double lo = u.lo + (t.hi * (s2 + q) + (t.mid + t.mid * (s + q)));
     return roundedIfSure(fastTwoSum(u.hi, lo), 0x1p-68);
@@ -179,13 +179,13 @@ std::optional<double> log2Fast(const Log2Reduced& reduced) {
     const double bLo =
         b.lo + ((d * kInverseLn2Short + rh * kInverseLn2Rest) -
                 ((r1 + r1 + d) * d * (0.5 * kInverseLn2.hi) + r1Square * (0.5 * kInverseLn2Rest)));
+    const double rSquare = rh * rh;
+    const double rFourth = rSquare * rSquare;
     const double series =
-        rh * rh * rh *
-        (kLog2Series[0] +
-         rh * (kLog2Series[1] +
-               rh * (kLog2Series[2] +
-                     rh * (kLog2Series[3] +
-                           rh * (kLog2Series[4] + rh * (kLog2Series[5] + rh * kLog2Series[6]))))));
+        rSquare * rh *
+        (((kLog2Series[0] + rh * kLog2Series[1]) +
+          rSquare * (kLog2Series[2] + rh * kLog2Series[3])) +
+         rFourth * ((kLog2Series[4] + rh * kLog2Series[5]) + rSquare * kLog2Series[6]));
     const DoubleDouble& minusLog2 = reduced.entry->minusLog2;
     const DoubleDouble s = fastTwoSum(reduced.exponent, minusLog2.hi);
     const DoubleDouble u = twoSum(s.hi, b.hi);
