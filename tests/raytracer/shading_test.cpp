@@ -9,6 +9,7 @@
 #include "raytracer/light.h"
 #include "raytracer/sphere.h"
 #include "raytracer/torus.h"
+#include "raytracer/tube.h"
 #include "tests/raytracer/tracer_fixture.h"
 
 namespace raytracer {
@@ -139,6 +140,9 @@ struct ShadowCase {
     std::uint32_t occluderFlags;
     Vec3 occluderPosition;
     bool lit;
+    // A tube across the ray in place of the small sphere (not square to it: a ray square to a
+    // tube's axis never meets it).
+    bool tubeOccluder = false;
 };
 
 class ShadowTest : public ShadeTest, public ::testing::WithParamInterface<ShadowCase> {};
@@ -147,7 +151,12 @@ class ShadowTest : public ShadeTest, public ::testing::WithParamInterface<Shadow
 TEST_P(ShadowTest, OccluderBlocksOnlyWhereItShould) {
     const ShadowCase& c = GetParam();
     const Sphere* sphere = addSphere({0, 0, 0}, 1.0f, c.surfaceFlags);
-    addSphere(c.occluderPosition, 0.2f, c.occluderFlags);
+    if (c.tubeOccluder) {
+        add<Tube>(c.occluderPosition, Vec3{1, 0.3f, 0.2f}, &world,
+                  Material{kSurfaceColor, kSpecular, c.occluderFlags}, 0.2f, 1.0f);
+    } else {
+        addSphere(c.occluderPosition, 0.2f, c.occluderFlags);
+    }
     addLight({0, 0, -3}, kWhite, c.lightFlags);
     const Vec3 color = shadeAt(sphere, {0, 0, -1});
     if (c.lit) {
@@ -170,30 +179,53 @@ INSTANTIATE_TEST_SUITE_P(
         ShadowCase{"OccluderCastsNoShadow", kReceivesShadows, kShadowLight, kCastsNoShadow,
                    kBetween, true},
         ShadowCase{"OccluderBeyondTheLight", kReceivesShadows, kShadowLight, 0, {0, 0, -4}, true},
-        ShadowCase{"OccluderBesideTheRay", kReceivesShadows, kShadowLight, 0, {0.5f, 0, -2}, true}),
+        ShadowCase{"OccluderBesideTheRay", kReceivesShadows, kShadowLight, 0, {0.5f, 0, -2}, true},
+        ShadowCase{"BlockedByATube", kReceivesShadows, kShadowLight, 0, kBetween, false, true},
+        ShadowCase{"TubeCastsNoShadow", kReceivesShadows, kShadowLight, kCastsNoShadow, kBetween,
+                   true, true},
+        ShadowCase{"TubeBeyondTheLight", kReceivesShadows, kShadowLight, 0, {0, 0, -4}, true, true},
+        ShadowCase{
+            "TubeBesideTheRay", kReceivesShadows, kShadowLight, 0, {0, 0.5f, -2}, true, true}),
     CaseName());
 
-class SelfShadowTest : public ShadeTest, public ::testing::WithParamInterface<bool> {};
+struct SelfShadowCase {
+    const char* name;
+    bool tube;
+    bool selfShadowing;
+};
+
+class SelfShadowTest : public ShadeTest, public ::testing::WithParamInterface<SelfShadowCase> {};
 
 // The inner side of a ring, lit across the hole: the light's ray crosses the ring's far side.
-// (Not through the ring's centre: there the quartic's roots lie symmetrically and are lost.)
+// (Not through the ring's centre: there the quartic's roots lie symmetrically and are lost.) Or
+// the inside wall of a tube, seen from within, whose light's ray crosses the wall opposite.
 TEST_P(SelfShadowTest, OnlySelfShadowingObjectsShadowThemselves) {
-    const bool selfShadowing = GetParam();
-    const Torus* ring =
-        add<Torus>(Vec3{0, 0, 0}, Vec3{0, 0, 1}, &world,
-                   Material{kSurfaceColor, kSpecular,
-                            kReceivesShadows | (selfShadowing ? kSelfShadowing : 0u)},
-                   0.4f, 0.1f);
-    addLight({2, 0.1f, 0});
-    const Vec3 color = shadeAt(ring, {-0.3f, 0, 0});
-    if (selfShadowing) {
-        EXPECT_EQ(color, ambientOf(ring));
+    const SelfShadowCase& c = GetParam();
+    const Material material{kSurfaceColor, kSpecular,
+                            kReceivesShadows | (c.selfShadowing ? kSelfShadowing : 0u)};
+    SceneObject* object = nullptr;
+    if (c.tube) {
+        Tube* tube = add<Tube>(Vec3{0, 0, 0}, Vec3{0, 1, 0}, &world, material, 0.3f, 1.0f);
+        tube->innerHit = 1;
+        object = tube;
     } else {
-        EXPECT_GT(color.x, ambientOf(ring).x + 0.01f);
+        object = add<Torus>(Vec3{0, 0, 0}, Vec3{0, 0, 1}, &world, material, 0.4f, 0.1f);
+    }
+    addLight({2, 0.1f, 0});
+    const Vec3 color = shadeAt(object, {-0.3f, 0, 0});
+    if (c.selfShadowing) {
+        EXPECT_EQ(color, ambientOf(object));
+    } else {
+        EXPECT_GT(color.x, ambientOf(object).x + 0.01f);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SelfShadowTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Cases, SelfShadowTest,
+                         ::testing::Values(SelfShadowCase{"Ring", false, false},
+                                           SelfShadowCase{"SelfShadowingRing", false, true},
+                                           SelfShadowCase{"Tube", true, false},
+                                           SelfShadowCase{"SelfShadowingTube", true, true}),
+                         CaseName());
 
 // A mirror at the origin looking back at the eye; a sphere between them is what it reflects.
 class ReflectionTest : public ShadeTest {
