@@ -20,31 +20,21 @@ bool isBlack(const Vec3& color) {
     return color.x == 0.0f && color.y == 0.0f && color.z == 0.0f;
 }
 
-// Whether an active object lies between `point` of activeObjects[surfaceIndex] and the end of
-// `toLight`, the ray to shading light `lightIndex`. The tubes answer all at once on their lanes;
-// another object whose cone clears the ray would not block it either.
-bool inShadow(const World& world, int lightIndex, int surfaceIndex, const Vec3& point,
+// Whether an active object lies between `point` of `surface` and the end of `toLight`, the ray to
+// shading light `lightIndex`. An object whose cone clears the ray would not block it either.
+// (The tubes' lanes, which answer every tube at once, cost more here than the cones, which
+// clear most tubes with a few products and predictable branches.)
+bool inShadow(const World& world, int lightIndex, const SceneObject* surface, const Vec3& point,
               const Vec3& toLight, float distanceSquared) {
-    const SceneObject* surface = world.activeObjects[surfaceIndex];
     const bool selfShadowing = (surface->flags & kSelfShadowing) != 0;
-    const TubeLanes& tubes = world.tubeLanes;
-    const int surfaceLane = selfShadowing ? -1 : tubes.laneOf[surfaceIndex];
-    std::array<float, kTubeLaneCount> tubeT;
-    tubeRays(world, point, toLight, distanceSquared, tubeT.data());
-    for (int lane = 0; lane < tubes.count; ++lane) {
-        if (tubeT[lane] < 1.0f && tubes.castsShadow[lane] && lane != surfaceLane) {
-            return true;
-        }
-    }
     const auto& cones = world.shadowCones[lightIndex];
     const ShadowCone::Ray ray(toLight, distanceSquared);
-    for (int k = 0; k < tubes.otherCount; ++k) {
-        const int i = tubes.others[k];
-        const SceneObject* occluder = world.activeObjects[i];
-        if ((occluder->flags & kCastsNoShadow) != 0 || (occluder == surface && !selfShadowing)) {
+    for (int i = 0; i < world.activeCount; ++i) {
+        if (world.shortcutsEnabled && cones[i].clears(ray)) {
             continue;
         }
-        if (world.shortcutsEnabled && cones[i].clears(ray)) {
+        const SceneObject* occluder = world.activeObjects[i];
+        if ((occluder->flags & kCastsNoShadow) != 0 || (occluder == surface && !selfShadowing)) {
             continue;
         }
         if (occluder->intersectRay(point, toLight, distanceSquared) < 1.0f) {
@@ -56,9 +46,8 @@ bool inShadow(const World& world, int lightIndex, int surfaceIndex, const Vec3& 
 
 // Adds to `out`, one light after the other, the diffuse and highlight terms of every
 // illuminating light that faces the point and is not blocked.
-Vec3 addDirectLight(const World& world, int surfaceIndex, const Vec3& point, const Vec3& normal,
-                    Vec3 out) {
-    const SceneObject* surface = world.activeObjects[surfaceIndex];
+Vec3 addDirectLight(const World& world, const SceneObject* surface, const Vec3& point,
+                    const Vec3& normal, Vec3 out) {
     const bool receivesShadows = (surface->flags & kReceivesShadows) != 0;
     for (int i = 0; i < world.shadingLightCount; ++i) {
         const Light* light = world.shadingLights[i];
@@ -76,7 +65,7 @@ Vec3 addDirectLight(const World& world, int surfaceIndex, const Vec3& point, con
             continue;
         }
         if (receivesShadows && (light->flags & kLightCastsShadows) != 0 &&
-            inShadow(world, i, surfaceIndex, point, toLight, distanceSquared)) {
+            inShadow(world, i, surface, point, toLight, distanceSquared)) {
             continue;
         }
         const float cosine = facing * inverseDistance;
@@ -126,7 +115,7 @@ Vec3 shade(World& world, int objectIndex, const Vec3& point, const Vec3& directi
         ++world.depthLeft;
         return out;
     }
-    out = addDirectLight(world, objectIndex, point, normal, out);
+    out = addDirectLight(world, surface, point, normal, out);
 
     if ((surface->flags & kReflective) != 0) {
         const Vec3 reflected = direction - (2.0f * dot(direction, normal)) * normal;

@@ -15,19 +15,16 @@ namespace raytracer {
 void fillTubeLanes(World& world) {
     TubeLanes& lanes = world.tubeLanes;
     lanes.count = 0;
-    lanes.otherCount = 0;
     lanes.laneOf.fill(-1);
     for (int i = 0; i < world.activeCount; ++i) {
         const SceneObject& object = *world.activeObjects[i];
         if (typeid(object) != typeid(Tube)) {
-            lanes.others[lanes.otherCount++] = i;
             continue;
         }
         const Tube& tube = static_cast<const Tube&>(object);
         const int lane = lanes.count++;
         lanes.objectIndex[lane] = i;
         lanes.laneOf[i] = lane;
-        lanes.castsShadow[lane] = (tube.flags & kCastsNoShadow) == 0;
         lanes.positionX[lane] = tube.position.x;
         lanes.positionY[lane] = tube.position.y;
         lanes.positionZ[lane] = tube.position.z;

@@ -22,10 +22,6 @@ struct TubeLanes {
     // -1 for an object that is not exactly a Tube.
     std::array<std::int32_t, kTubeLaneCount> objectIndex{};
     std::array<std::int32_t, kTubeLaneCount> laneOf{};
-    // Whether lane l's tube casts shadows; the active objects that are not tubes, in their order.
-    std::array<bool, kTubeLaneCount> castsShadow{};
-    std::array<std::int32_t, kTubeLaneCount> others{};
-    int otherCount = 0;
     alignas(32) std::array<float, kTubeLaneCount> positionX{};
     alignas(32) std::array<float, kTubeLaneCount> positionY{};
     alignas(32) std::array<float, kTubeLaneCount> positionZ{};

@@ -62,7 +62,7 @@ struct World {
     std::int32_t shadingLightCount = 0;
     // By shading light casting shadows, then by active object.
     std::array<std::array<ShadowCone, kRegistrySize>, kRegistrySize> shadowCones{};
-    TubeLanes tubeLanes;  // the active tubes, lane by lane, for the secondary rays
+    TubeLanes tubeLanes;  // the active tubes, lane by lane, for the reflected rays
     std::int32_t width = 0;
     std::int32_t height = 0;
     float halfWidth = 0.0f;

@@ -115,17 +115,13 @@ class TubeRayLanesTest : public TracerTest {
 };
 
 TEST_F(TubeRayLanesTest, LanesHoldTheTubesInOrderAndNothingElse) {
-    tubes[4]->flags = kCastsNoShadow;
     activate();
     const TubeLanes& lanes = world.tubeLanes;
     ASSERT_EQ(lanes.count, static_cast<int>(tubes.size()));
     EXPECT_EQ(lanes.laneOf[2], -1);
-    ASSERT_EQ(lanes.otherCount, 1);
-    EXPECT_EQ(lanes.others[0], 2);
     for (int lane = 0; lane < lanes.count; ++lane) {
         EXPECT_EQ(lanes.laneOf[lanes.objectIndex[lane]], lane);
         EXPECT_EQ(world.activeObjects[lanes.objectIndex[lane]], tubes[lane].get());
-        EXPECT_EQ(lanes.castsShadow[lane], lane != 4);
     }
 }
 
