@@ -19,9 +19,13 @@ inline constexpr int kTubeLaneCount = 32;
 struct TubeLanes {
     int count = 0;
     // Lane l holds activeObjects[objectIndex[l]]; laneOf[i] is the lane of activeObjects[i],
-    // -1 for an object that is not exactly a Tube.
+    // -1 for an object that is not exactly a Tube (every object, until the lanes are filled).
     std::array<std::int32_t, kTubeLaneCount> objectIndex{};
-    std::array<std::int32_t, kTubeLaneCount> laneOf{};
+    std::array<std::int32_t, kTubeLaneCount> laneOf = [] {
+        std::array<std::int32_t, kTubeLaneCount> none;
+        none.fill(-1);
+        return none;
+    }();
     alignas(32) std::array<float, kTubeLaneCount> positionX{};
     alignas(32) std::array<float, kTubeLaneCount> positionY{};
     alignas(32) std::array<float, kTubeLaneCount> positionZ{};

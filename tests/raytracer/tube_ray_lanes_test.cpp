@@ -115,6 +115,10 @@ class TubeRayLanesTest : public TracerTest {
 };
 
 TEST_F(TubeRayLanesTest, LanesHoldTheTubesInOrderAndNothingElse) {
+    // Before a frame fills them, no object has a lane.
+    for (const std::int32_t lane : TubeLanes{}.laneOf) {
+        EXPECT_EQ(lane, -1);
+    }
     activate();
     const TubeLanes& lanes = world.tubeLanes;
     ASSERT_EQ(lanes.count, static_cast<int>(tubes.size()));
