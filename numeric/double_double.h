@@ -72,18 +72,23 @@ inline DoubleDouble divide(DoubleDouble n, DoubleDouble d) {
     return add(fastTwoSum(q1, q2), r2.hi / d.hi);
 }
 
-// hi + lo rounded to the nearest double, when every value within relativeError of it would round
-// to that same double; nothing when the approximation lies too near a halfway point between two
-// doubles to decide, and a more precise one is needed. The bound should hold some slack for the
-// roundings of this test's own sums (about 2^-104 relative).
-inline std::optional<double> roundedIfSure(DoubleDouble y, double relativeError) {
-    const double margin = relativeError * std::fabs(y.hi);
+// hi + lo rounded to the nearest double, when every value within margin of it would round to that
+// same double; nothing when the approximation lies too near a halfway point between two doubles
+// to decide, and a more precise one is needed. Rounding is monotone, so the two ends agreeing
+// settles every value between them. The margin should hold some slack for the roundings of this
+// test's own sums (about 2^-104 of hi, with |lo| <= ulp(hi) / 2).
+inline std::optional<double> roundedIfWithin(DoubleDouble y, double margin) {
     const double up = y.hi + (y.lo + margin);
     const double down = y.hi + (y.lo - margin);
     if (up != down) {
         return std::nullopt;
     }
     return up;
+}
+
+// The same with a margin relative to the value.
+inline std::optional<double> roundedIfSure(DoubleDouble y, double relativeError) {
+    return roundedIfWithin(y, relativeError * std::fabs(y.hi));
 }
 
 }  // namespace numeric

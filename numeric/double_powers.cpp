@@ -1,10 +1,11 @@
-// Both functions try a fast approximation first, carried as a double-double with a proven bound
-// on its relative error, and round it when every value within that bound rounds the same way
-// (all but about 1 input in 6000 for log2, 1 in 20000 for exp2); otherwise a double-double
-// evaluation good to about 2^-102 decides. Without fused multiply-adds, the exact products come
-// from factors short enough for their product to fit a double: the table's values and ln 2 cut
-// to 26 and 14 bits, the argument masked to its top bits. The tables and coefficients come from
-// tools/numeric/double_powers_tables.py.
+// Both functions try a quick approximation first, its series in plain double, with a proven
+// bound on its error, and round it when every value within that bound rounds the same way (all
+// but about 1 input in 100 for exp2, fewer for log2 away from 1); then a fast one carried as a
+// double-double (all but about 1 input in 6000 for log2, 1 in 20000 for exp2); otherwise a
+// double-double evaluation good to about 2^-102 decides. Without fused multiply-adds, the exact
+// products come from factors short enough for their product to fit a double: the table's values and
+// ln 2 cut to 26 and 14 bits, the argument masked to its top bits. The tables and coefficients come
+// from tools/numeric/double_powers_tables.py.
 #include "numeric/double_powers.h"
 
 #include <bit>
@@ -58,6 +59,24 @@ Exp2Reduced reduceExp2(double x) {
     const auto k = static_cast<std::int64_t>(kd);
     return {&kExp2Table[k & ((1 << kExp2TableBits) - 1)], x - kd * (1.0 / kScale),
             k >> kExp2TableBits};
+}
+
+// 2^(j/256) * (1 + p), p = 2^r - 1 by its series to r^5 in plain double: |p| < 2^-9.52, so its
+// roundings cost little of the result. With w = hi p, the error is below 2^-50.4 |w| + 2^-66.5
+// of the result (>= 0.998 hi): p to 2.74 * 2^-53 of itself (ln 2 stored to 2^-53.47, r ln 2 and
+// the last sum rounded, 2^-53 each, the terms from r^2 on below 2^-10.5 of p with their own
+// roundings), w, w + v and mid + (w + v) rounded (2^-53 |w| each, the last also 2^-79 of the
+// result from mid); the series after r^5 (2^-66.7) and the table's lo (2^-79) left out.
+inline std::optional<double> exp2Quick(Exp2Reduced reduced) {
+    const Exp2Entry& t = *reduced.table;
+    const double r = reduced.r;
+    const double rSquare = r * r;
+    const double p = r * kExp2Quick[0] + rSquare * ((kExp2Quick[1] + r * kExp2Quick[2]) +
+                                                    rSquare * (kExp2Quick[3] + r * kExp2Quick[4]));
+    const double w = t.hi * p;
+    const double lo = t.mid + (w + t.mid * p);
+    const DoubleDouble y = fastTwoSum(t.hi, lo);
+    return roundedIfWithin(y, 0x1p-50 * std::fabs(w) + 0x1p-66 * y.hi);
 }
 
 // 2^(j/256) * exp(s), s = r ln2 (|s| < 2^-9.5) = s1 + s2 with s1 = r's top 13 bits times ln 2's
@@ -114,7 +133,8 @@ double onePlusRounded(DoubleDouble delta) {
     return sum.hi + rest.hi;
 }
 
-double exp2Mantissa(const Exp2Reduced& reduced) {
+// The stages after the quick one.
+double exp2MantissaSlow(const Exp2Reduced& reduced) {
     if (const std::optional<double> y = exp2Fast(reduced)) {
         return *y;
     }
@@ -122,6 +142,13 @@ double exp2Mantissa(const Exp2Reduced& reduced) {
         return onePlusRounded(exp2MinusOnePrecise(reduced.r));
     }
     return rounded(exp2Precise(reduced), kPreciseError);
+}
+
+double exp2Mantissa(const Exp2Reduced& reduced) {
+    if (const std::optional<double> y = exp2Quick(reduced)) {
+        return *y;
+    }
+    return exp2MantissaSlow(reduced);
 }
 
 // 2^x below the smallest normal double: the sum with 2^-1022 rounds at the spacing of the
@@ -158,6 +185,33 @@ Log2Reduced reduceLog2(std::uint64_t bits) {
     const double p = z * entry.inverse;
     const double pLo = (zHi * entry.inverse - p) + zLo * entry.inverse;
     return {static_cast<double>(exponent), &entry, fastTwoSum(p - 1.0, pLo)};
+}
+
+// exponent - log2(inverse) + log2(1 + r): r's leading term r1 / ln2 exact (r1 its top 17 bits,
+// 1/ln2's top 19), the rest of r / ln2 and the series beyond it, q, in plain double; the
+// exponent and the table's short hi add exactly, and that sum is at least r1 / ln2 (or zero).
+// The error is below 10 * 2^-53 |q| + 2^-65 of the result: q to 5.71 * 2^-53 of itself (the
+// coefficient of r^2 stored, its sum with the term in r^3, the next and the last sum rounded,
+// r^2 and the product), r.lo left out of q (2.01 * 2^-53 |q|), q's sum into lo (2^-53 |lo|, lo
+// about q); and 2^-65.9 of the result from r / ln2's rest (below 2^-15.4 |r| with its roundings,
+// 2^-67.2 where |r| <= 1.05 of the result), the series after r^8 (below 0.16 |r|^9, 2^-66.5
+// of the result where that is >= 2^-8.07 and |r| < 2^-8) and the table's short lo (2^-96).
+inline std::optional<double> log2Quick(Log2Reduced reduced) {
+    const double rh = reduced.r.hi;
+    const double r1 = fromBits(bitsOf(rh) & ~((std::uint64_t{1} << 36) - 1));
+    const double d = (rh - r1) + reduced.r.lo;
+    const double leadRest = d * kInverseLn2Short + rh * kInverseLn2Rest;
+    const double rSquare = rh * rh;
+    const double rFourth = rSquare * rSquare;
+    const double q =
+        rSquare *
+        (((kLog2Quick[0] + rh * kLog2Quick[1]) + rSquare * (kLog2Quick[2] + rh * kLog2Quick[3])) +
+         rFourth * ((kLog2Quick[4] + rh * kLog2Quick[5]) + rSquare * kLog2Quick[6]));
+    const DoubleDouble& minusLog2 = reduced.entry->minusLog2Short;
+    const DoubleDouble u = fastTwoSum(reduced.exponent + minusLog2.hi, r1 * kInverseLn2Short);
+    const double lo = (u.lo + (minusLog2.lo + leadRest)) + q;
+    const DoubleDouble y = fastTwoSum(u.hi, lo);
+    return roundedIfWithin(y, 0x1.4p-50 * std::fabs(q) + 0x1p-65 * std::fabs(y.hi));
 }
 
 // exponent - log2(inverse) + log2(1 + r), with (r - r^2/2) / ln2 as a double-double and the
@@ -208,6 +262,23 @@ DoubleDouble log2Precise(const Log2Reduced& reduced) {
 
 }  // namespace
 
+namespace double_powers_stages {
+
+std::optional<double> exp2Quick(double x) {
+    const Exp2Reduced reduced = reduceExp2(x);
+    const std::optional<double> y = numeric::exp2Quick(reduced);
+    if (!y) {
+        return std::nullopt;
+    }
+    return *y * powerOfTwo(reduced.exponent);
+}
+
+std::optional<double> log2Quick(double x) {
+    return numeric::log2Quick(reduceLog2(bitsOf(x)));
+}
+
+}  // namespace double_powers_stages
+
 double exp2Double(double x) {
     // |x| < 2^-60: 2^x lies within 2^-60 of 1, nearer to 1 than to any other double.
     if ((bitsOf(x) & ~(std::uint64_t{1} << 63)) < bitsOf(0x1p-60)) {
@@ -215,7 +286,8 @@ double exp2Double(double x) {
     }
     if (x >= -1022.0 && x < 1022.0) {
         const Exp2Reduced reduced = reduceExp2(x);
-        return exp2Mantissa(reduced) * powerOfTwo(reduced.exponent);
+        const std::optional<double> y = exp2Quick(reduced);
+        return (y ? *y : exp2MantissaSlow(reduced)) * powerOfTwo(reduced.exponent);
     }
     if (x != x) {
         return x + x;
@@ -254,6 +326,9 @@ double log2Double(double x) {
         bits = bitsOf(x * 0x1p52) - (std::uint64_t{52} << 52);
     }
     const Log2Reduced reduced = reduceLog2(bits);
+    if (const std::optional<double> y = log2Quick(reduced)) {
+        return *y;
+    }
     if (const std::optional<double> y = log2Fast(reduced)) {
         return *y;
     }

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -139,6 +140,53 @@ TEST(DoublePowers, AreCorrectlyRoundedOnRandomAndHardInputs) {
     EXPECT_EQ(differFromReference(log2Random, log2Double, log2Reference), std::vector<double>{});
     EXPECT_EQ(differFromReference(exp2Hard, exp2Double, exp2Reference), std::vector<double>{});
     EXPECT_EQ(differFromReference(log2Hard, log2Double, log2Reference), std::vector<double>{});
+}
+
+// The quick first stage alone: it decides most calls, never wrongly, and leaves the inputs near a
+// halfway point to the stages behind it.
+TEST(DoublePowers, QuickStageDecidesMostAndOnlyRightly) {
+    struct Stage {
+        std::vector<double> random;
+        std::vector<double> hard;
+        std::optional<double> (*quick)(double);
+        double (*reference)(double);
+        std::size_t leastDeclined;
+    };
+    auto inRange = [](std::vector<double> inputs, bool (*accepts)(double)) {
+        std::erase_if(inputs, [&](double x) { return !accepts(x); });
+        return inputs;
+    };
+    auto exp2Accepts = [](double x) { return x >= -1022.0 && x < 1022.0; };
+    auto log2Accepts = [](double x) { return x >= 0x1p-1022 && x < kInf; };
+    // 2^x's hard inputs lie far nearer a halfway point than the stage's bound: it declines all.
+    const std::vector<double> exp2Hard = inRange(hardExp2Inputs(), exp2Accepts);
+    const Stage stages[] = {
+        {inRange(exp2Inputs(kRandomCount), exp2Accepts), exp2Hard, double_powers_stages::exp2Quick,
+         exp2Reference, exp2Hard.size()},
+        {inRange(log2Inputs(kRandomCount), log2Accepts), inRange(hardLog2Inputs(), log2Accepts),
+         double_powers_stages::log2Quick, log2Reference, 1},
+    };
+    for (const Stage& stage : stages) {
+        std::vector<double> wrong;
+        std::size_t decided = 0;
+        for (const double x : stage.random) {
+            if (const std::optional<double> y = stage.quick(x)) {
+                ++decided;
+                if (!sameBits(*y, stage.reference(x))) {
+                    wrong.push_back(x);
+                }
+            }
+        }
+        EXPECT_EQ(wrong, std::vector<double>{});
+        EXPECT_GT(decided, stage.random.size() * 98 / 100);
+        std::size_t declined = 0;
+        for (const double x : stage.hard) {
+            const std::optional<double> y = stage.quick(x);
+            declined += !y;
+            EXPECT_TRUE(!y || sameBits(*y, stage.reference(x))) << std::hexfloat << x;
+        }
+        EXPECT_GE(declined, stage.leastDeclined);
+    }
 }
 
 #else

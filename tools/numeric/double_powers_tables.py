@@ -56,7 +56,7 @@ def log2_entries():
         start = Fraction(double_of(offset + (i << kLog2IntervalShift)))
         end = Fraction(double_of(offset + ((i + 1) << kLog2IntervalShift)))
         if start <= 1 < end:
-            entries.append((1.0, 0.0, 0.0))
+            entries.append((1.0, 0.0, 0.0, 0.0, 0.0))
             continue
         centre = (start + end) / 2
         # 1/centre with 26 bits, so that z * invc splits into exact halves.
@@ -65,7 +65,12 @@ def log2_entries():
         invc = float(inverse)
         assert Fraction(invc) == inverse
         log2c = -(D(inverse.numerator).ln() - D(inverse.denominator).ln()) / LN2
-        entries.append((invc,) + double_double(log2c))
+        # The quick stage's copy: hi a multiple of 2^-42, so that the exponent plus hi is exact,
+        # and no smaller than r's leading term, so that one fastTwoSum adds that.
+        hi42 = float(round(log2c * (1 << 42))) / (1 << 42)
+        largest_r = max(abs(start * inverse - 1), abs(end * inverse - 1))
+        assert abs(Fraction(hi42)) > largest_r * Fraction(INVERSE_LN2_SHORT)
+        entries.append((invc,) + double_double(log2c) + (hi42, to_double(log2c - D(hi42))))
     return offset, entries
 
 
@@ -77,6 +82,9 @@ def short(value, bits):
     while abs(f) < 1:
         f, e = f * 2, e - 1
     return float(Fraction(round(f * (1 << (bits - 1))), 1 << (bits - 1)) * Fraction(2) ** e)
+
+
+INVERSE_LN2_SHORT = short(1 / LN2, 19)
 
 
 def split3(value, bits):
@@ -121,22 +129,29 @@ def main():
     ln2_rest = to_double(LN2 - D(ln2_short))
     out.append(f"inline constexpr double kLn2Short = {hexd(ln2_short)};  // 14 bits")
     out.append(f"inline constexpr double kLn2Rest = {hexd(ln2_rest)};  // ln 2 - kLn2Short")
-    inv_short = short(1 / LN2, 19)
+    inv_short = INVERSE_LN2_SHORT
     inv_rest = to_double(1 / LN2 - D(inv_short))
     out.append(f"inline constexpr double kInverseLn2Short = {hexd(inv_short)};  // 19 bits")
     out.append(f"inline constexpr double kInverseLn2Rest = {hexd(inv_rest)};  // 1/ln 2 - kInverseLn2Short")
     out.append(f"inline constexpr DoubleDouble kInverseLn2 = {{{hexd(inv_ln2[0])}, {hexd(inv_ln2[1])}}};")
     out.append("")
-    out.append("// 1/k! for k = 2..6 (exp(s) - 1 - s = s^2 (1/2! + s (1/3! + ...))).")
-    out.append("inline constexpr double kExpSeries[] = {")
-    for k in range(2, 7):
-        out.append(f"    {hexd(to_double(1 / D(factorial(k))))},")
-    out.append("};")
-    out.append("// (-1)^(k+1) / (k ln 2) for k = 3..9 (log2(1 + r) beyond its terms in r and r^2).")
-    out.append("inline constexpr double kLog2Series[] = {")
-    for k in range(3, 10):
-        out.append(f"    {hexd(to_double((-1) ** (k + 1) / (k * LN2)))},")
-    out.append("};")
+    def doubles(comment, name, values):
+        out.append(comment)
+        out.append(f"inline constexpr double {name}[] = {{")
+        out.extend(f"    {hexd(to_double(value))}," for value in values)
+        out.append("};")
+
+    def log2_coefficient(k):
+        return (-1) ** (k + 1) / (k * LN2)
+
+    doubles("// 1/k! for k = 2..6 (exp(s) - 1 - s = s^2 (1/2! + s (1/3! + ...))).", "kExpSeries",
+            [1 / D(factorial(k)) for k in range(2, 7)])
+    doubles("// (-1)^(k+1) / (k ln 2) for k = 3..9 (log2(1 + r) beyond its terms in r and r^2).",
+            "kLog2Series", [log2_coefficient(k) for k in range(3, 10)])
+    doubles("// (ln 2)^k / k! for k = 1..5 (2^r - 1 in plain double).", "kExp2Quick",
+            [LN2 ** k / D(factorial(k)) for k in range(1, 6)])
+    doubles("// (-1)^(k+1) / (k ln 2) for k = 2..8 (log2(1 + r) beyond its term in r, in plain double).",
+            "kLog2Quick", [log2_coefficient(k) for k in range(2, 9)])
     out.append("// 1/k! for k = 0..9, for exp(s) to about 2^-104.")
     out.append("inline constexpr DoubleDouble kExpSeriesPrecise[] = {")
     for k in range(0, 10):
@@ -165,12 +180,13 @@ def main():
     out.append("struct Log2Entry {")
     out.append("    double inverse;  // about 1 / (the interval's centre), 26 bits")
     out.append("    DoubleDouble minusLog2;  // -log2(inverse)")
+    out.append("    DoubleDouble minusLog2Short;  // the same, hi a multiple of 2^-42")
     out.append("};")
     out.append("")
     out.append("// The intervals of z, 2^(52 - kLog2TableBits) apart in its bits from kLog2Offset.")
     out.append(f"inline constexpr Log2Entry kLog2Table[{len(log2_table)}] = {{")
-    for invc, hi, lo in log2_table:
-        out.append(f"    {{{hexd(invc)}, {{{hexd(hi)}, {hexd(lo)}}}}},")
+    for invc, hi, lo, short_hi, short_lo in log2_table:
+        out.append(f"    {{{hexd(invc)}, {{{hexd(hi)}, {hexd(lo)}}}, {{{hexd(short_hi)}, {hexd(short_lo)}}}}},")
     out.append("};")
     out.append("")
     out.append("}  // namespace numeric::double_powers")
