@@ -76,7 +76,7 @@ inline DoubleDouble divide(DoubleDouble n, DoubleDouble d) {
 // same double; nothing when the approximation lies too near a halfway point between two doubles
 // to decide, and a more precise one is needed. Rounding is monotone, so the two ends agreeing
 // settles every value between them. The margin should hold some slack for the roundings of this
-// test's own sums (about 2^-104 of hi, with |lo| <= ulp(hi) / 2).
+// test's own sums, 2^-53 of |lo| + margin (about 2^-104 of hi where |lo| <= ulp(hi) / 2).
 inline std::optional<double> roundedIfWithin(DoubleDouble y, double margin) {
     const double up = y.hi + (y.lo + margin);
     const double down = y.hi + (y.lo - margin);

@@ -50,33 +50,31 @@ struct Exp2Reduced {
     std::int64_t exponent;
 };
 
-// For |x| < 2^43: x * 256 rounded to an integer k (ties to even) by the shift, and r = x - k/256
-// exact (x and k/256 lie within a factor of 2 of each other, or k is 0).
+// For |x| < 2^43: x rounded to a multiple k/256 (ties to even) by the shift, whose last bits then
+// count k, and r = x - k/256 exact (x and k/256 lie within a factor of 2 of each other, or k is 0).
 Exp2Reduced reduceExp2(double x) {
-    constexpr double kScale = 1 << kExp2TableBits;
-    constexpr double kRoundingShift = 0x1.8p52;
-    const double kd = (x * kScale + kRoundingShift) - kRoundingShift;
-    const auto k = static_cast<std::int64_t>(kd);
-    return {&kExp2Table[k & ((1 << kExp2TableBits) - 1)], x - kd * (1.0 / kScale),
+    constexpr double kRoundingShift = 0x1.8p52 / (1 << kExp2TableBits);
+    const double shifted = x + kRoundingShift;
+    const auto k = static_cast<std::int64_t>(bitsOf(shifted) - bitsOf(kRoundingShift));
+    return {&kExp2Table[k & ((1 << kExp2TableBits) - 1)], x - (shifted - kRoundingShift),
             k >> kExp2TableBits};
 }
 
-// 2^(j/256) * (1 + p), p = 2^r - 1 by its series to r^5 in plain double: |p| < 2^-9.52, so its
-// roundings cost little of the result. With w = hi p, the error is below 2^-50.4 |w| + 2^-66.5
-// of the result (>= 0.998 hi): p to 2.74 * 2^-53 of itself (ln 2 stored to 2^-53.47, r ln 2 and
-// the last sum rounded, 2^-53 each, the terms from r^2 on below 2^-10.5 of p with their own
-// roundings), w, w + v and mid + (w + v) rounded (2^-53 |w| each, the last also 2^-79 of the
-// result from mid); the series after r^5 (2^-66.7) and the table's lo (2^-79) left out.
+// 2^(j/256) * (1 + p), p = 2^r - 1 by its series to r^5 in plain double: |p| < 0.6941 |r| <
+// 2^-9.52, so its roundings cost little of the result. With w = hi p, the error is below
+// 0.6 * 2^-50 |w| + 2^-66.6 hi: p to 2.74 * 2^-53 of itself (ln 2 stored to 2^-53.47, r ln 2
+// and the last sum rounded, 2^-53 each, the terms from r^2 on below 2^-10.5 of p with their
+// own roundings), w and w + (mid + v) rounded (2^-53 |w| each, the last also 2^-79 hi from mid);
+// the series after r^5 (2^-66.7) and the table's lo (2^-79) left out. The margin adds 2^-52 |lo|
+// for the rounding test's own sums of lo, unnormalised: in all below hi (0.6 |r| 2^-50 + 2^-66).
 inline std::optional<double> exp2Quick(Exp2Reduced reduced) {
     const Exp2Entry& t = *reduced.table;
     const double r = reduced.r;
     const double rSquare = r * r;
     const double p = r * kExp2Quick[0] + rSquare * ((kExp2Quick[1] + r * kExp2Quick[2]) +
                                                     rSquare * (kExp2Quick[3] + r * kExp2Quick[4]));
-    const double w = t.hi * p;
-    const double lo = t.mid + (w + t.mid * p);
-    const DoubleDouble y = fastTwoSum(t.hi, lo);
-    return roundedIfWithin(y, 0x1p-50 * std::fabs(w) + 0x1p-66 * y.hi);
+    const double lo = t.hi * p + (t.mid + t.mid * p);
+    return roundedIfWithin({t.hi, lo}, t.hi * (0x1.7p-51 * std::fabs(r) + 0x1p-66));
 }
 
 // 2^(j/256) * exp(s), s = r ln2 (|s| < 2^-9.5) = s1 + s2 with s1 = r's top 13 bits times ln 2's
@@ -187,20 +185,23 @@ Log2Reduced reduceLog2(std::uint64_t bits) {
     return {static_cast<double>(exponent), &entry, fastTwoSum(p - 1.0, pLo)};
 }
 
-// exponent - log2(inverse) + log2(1 + r): r's leading term r1 / ln2 exact (r1 its top 17 bits,
-// 1/ln2's top 19), the rest of r / ln2 and the series beyond it, q, in plain double; the
-// exponent and the table's short hi add exactly, and that sum is at least r1 / ln2 (or zero).
-// The error is below 10 * 2^-53 |q| + 2^-65 of the result: q to 5.71 * 2^-53 of itself (the
-// coefficient of r^2 stored, its sum with the term in r^3, the next and the last sum rounded,
-// r^2 and the product), r.lo left out of q (2.01 * 2^-53 |q|), q's sum into lo (2^-53 |lo|, lo
-// about q); and 2^-65.9 of the result from r / ln2's rest (below 2^-15.4 |r| with its roundings,
-// 2^-67.2 where |r| <= 1.05 of the result), the series after r^8 (below 0.16 |r|^9, 2^-66.5
-// of the result where that is >= 2^-8.07 and |r| < 2^-8) and the table's short lo (2^-96).
+// exponent - log2(inverse) + log2(1 + r) = hi + lo: hi the exponent, the table's short hi and
+// r1 / ln2, all multiples of 2^-42 below 2^11, so exact (r1 is r rounded to a multiple of 2^-24,
+// times 1/ln2's top 19 bits); lo the rest of r / ln2 and the series beyond it, q, in plain
+// double. The error is below 10.72 * 2^-53 |q| + 5 * 2^-53 |rest| + 2^-66.3 |hi| + 2^-76.4:
+// q to 5.71 * 2^-53 of itself (the coefficient of r^2 stored, its sum with the term in r^3,
+// the next and the last sum rounded, r^2 and the product), r.lo left out of q (2.01 * 2^-53),
+// q's sum into lo and the rounding test's own sums of lo, unnormalised (3 * 2^-53 |lo|); the
+// rest's two sums (2^-53 each) and d and d / ln2 rounded (|d| < 2^-25, 2^-76.5 in all); the
+// series after r^8 (below 0.16 |r|^9, 2^-66.5 of the result where that is >= 2^-8.07 and
+// |r| < 2^-8), 1/ln2's rest left out of r.lo and rounded (2^-71 |r|) and the table's short lo
+// (2^-96). |q| < 0.725 r^2.
 inline std::optional<double> log2Quick(Log2Reduced reduced) {
+    constexpr double kRoundingShift = 0x1.8p28;  // to a multiple of 2^-24
     const double rh = reduced.r.hi;
-    const double r1 = fromBits(bitsOf(rh) & ~((std::uint64_t{1} << 36) - 1));
+    const double r1 = (rh + kRoundingShift) - kRoundingShift;
     const double d = (rh - r1) + reduced.r.lo;
-    const double leadRest = d * kInverseLn2Short + rh * kInverseLn2Rest;
+    const double rest = d * kInverseLn2Short + rh * kInverseLn2Rest;
     const double rSquare = rh * rh;
     const double rFourth = rSquare * rSquare;
     const double q =
@@ -208,10 +209,11 @@ inline std::optional<double> log2Quick(Log2Reduced reduced) {
         (((kLog2Quick[0] + rh * kLog2Quick[1]) + rSquare * (kLog2Quick[2] + rh * kLog2Quick[3])) +
          rFourth * ((kLog2Quick[4] + rh * kLog2Quick[5]) + rSquare * kLog2Quick[6]));
     const DoubleDouble& minusLog2 = reduced.entry->minusLog2Short;
-    const DoubleDouble u = fastTwoSum(reduced.exponent + minusLog2.hi, r1 * kInverseLn2Short);
-    const double lo = (u.lo + (minusLog2.lo + leadRest)) + q;
-    const DoubleDouble y = fastTwoSum(u.hi, lo);
-    return roundedIfWithin(y, 0x1.4p-50 * std::fabs(q) + 0x1p-65 * std::fabs(y.hi));
+    const double hi = (reduced.exponent + minusLog2.hi) + r1 * kInverseLn2Short;
+    const double lo = (minusLog2.lo + rest) + q;
+    const double margin =
+        (0x1p-65 * std::fabs(hi) + 0x1.2p-50 * rSquare) + (0x1p-50 * std::fabs(rest) + 0x1p-75);
+    return roundedIfWithin({hi, lo}, margin);
 }
 
 // exponent - log2(inverse) + log2(1 + r), with (r - r^2/2) / ln2 as a double-double and the

@@ -65,11 +65,8 @@ def log2_entries():
         invc = float(inverse)
         assert Fraction(invc) == inverse
         log2c = -(D(inverse.numerator).ln() - D(inverse.denominator).ln()) / LN2
-        # The quick stage's copy: hi a multiple of 2^-42, so that the exponent plus hi is exact,
-        # and no smaller than r's leading term, so that one fastTwoSum adds that.
+        # The quick stage's copy: hi a multiple of 2^-42, so that the exponent plus hi is exact.
         hi42 = float(round(log2c * (1 << 42))) / (1 << 42)
-        largest_r = max(abs(start * inverse - 1), abs(end * inverse - 1))
-        assert abs(Fraction(hi42)) > largest_r * Fraction(INVERSE_LN2_SHORT)
         entries.append((invc,) + double_double(log2c) + (hi42, to_double(log2c - D(hi42))))
     return offset, entries
 
@@ -82,9 +79,6 @@ def short(value, bits):
     while abs(f) < 1:
         f, e = f * 2, e - 1
     return float(Fraction(round(f * (1 << (bits - 1))), 1 << (bits - 1)) * Fraction(2) ** e)
-
-
-INVERSE_LN2_SHORT = short(1 / LN2, 19)
 
 
 def split3(value, bits):
@@ -129,7 +123,7 @@ def main():
     ln2_rest = to_double(LN2 - D(ln2_short))
     out.append(f"inline constexpr double kLn2Short = {hexd(ln2_short)};  // 14 bits")
     out.append(f"inline constexpr double kLn2Rest = {hexd(ln2_rest)};  // ln 2 - kLn2Short")
-    inv_short = INVERSE_LN2_SHORT
+    inv_short = short(1 / LN2, 19)
     inv_rest = to_double(1 / LN2 - D(inv_short))
     out.append(f"inline constexpr double kInverseLn2Short = {hexd(inv_short)};  // 19 bits")
     out.append(f"inline constexpr double kInverseLn2Rest = {hexd(inv_rest)};  // 1/ln 2 - kInverseLn2Short")
