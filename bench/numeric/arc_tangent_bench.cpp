@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/numeric/each_call.h"
 #include "numeric/arc_tangent.h"
 
 namespace {
@@ -38,13 +39,7 @@ std::vector<Pair> tunnelOffsets() {
 
 template <double (*ArcTangent)(double, double), std::vector<Pair> (*Inputs)()>
 void BM_ArcTangent(benchmark::State& state) {
-    const std::vector<Pair> inputs = Inputs();
-    for (auto _ : state) {
-        for (const Pair& p : inputs) {
-            benchmark::DoNotOptimize(ArcTangent(p.y, p.x));
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(inputs.size()));
+    timeEachCall(state, Inputs(), [](const Pair& p) { return ArcTangent(p.y, p.x); });
 }
 
 double libraryArcTangent(double y, double x) {

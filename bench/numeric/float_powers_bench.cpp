@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "bench/numeric/each_call.h"
 #include "numeric/float_powers.h"
 
 namespace {
@@ -19,13 +20,7 @@ std::vector<float> cosines() {
 
 template <float (*Power)(float)>
 void BM_Power(benchmark::State& state) {
-    const std::vector<float> inputs = cosines();
-    for (auto _ : state) {
-        for (const float x : inputs) {
-            benchmark::DoNotOptimize(Power(x));
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(inputs.size()));
+    timeEachCall(state, cosines(), Power);
 }
 
 float libraryLog2(float x) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "bench/numeric/each_call.h"
 #include "numeric/sine_cosine.h"
 
 namespace {
@@ -28,13 +29,7 @@ std::vector<double> cameraSeconds() {
 
 template <double (*Function)(double), std::vector<double> (*Inputs)()>
 void BM_Function(benchmark::State& state) {
-    const std::vector<double> inputs = Inputs();
-    for (auto _ : state) {
-        for (const double x : inputs) {
-            benchmark::DoNotOptimize(Function(x));
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(inputs.size()));
+    timeEachCall(state, Inputs(), Function);
 }
 
 double librarySin(double x) {
