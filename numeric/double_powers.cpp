@@ -162,58 +162,71 @@ double exp2Subnormal(const Exp2Reduced& reduced) {
 
 // ---- log2(x) = exponent + log2(z), z = x / 2^exponent in [0.71, 1.42) ----
 
+// x = 2^exponent * z, z in [0.71, 1.42), in the interval index from kLog2Offset.
+struct Log2Located {
+    double exponent;
+    double z;
+    std::uint64_t index;
+};
+
+// bits: those of a positive finite x, or of a subnormal x * 2^52 less 52 in the exponent field
+// (the arithmetic below takes the field modulo 2^64, so it may go below zero).
+Log2Located locateLog2(std::uint64_t bits) {
+    constexpr int kIntervalShift = 52 - kLog2TableBits;
+    const std::uint64_t offset = bits - kLog2Offset;
+    const std::int64_t exponent = static_cast<std::int64_t>(offset) >> 52;
+    return {static_cast<double>(exponent),
+            fromBits(bits - (static_cast<std::uint64_t>(exponent) << 52)),
+            (offset >> kIntervalShift) & ((1u << kLog2TableBits) - 1)};
+}
+
 struct Log2Reduced {
     double exponent;
     const Log2Entry* entry;
     DoubleDouble r;  // z * entry->inverse - 1 exactly, |r| < 2^-8
 };
 
-// bits: those of a positive finite x, or of a subnormal x * 2^52 less 52 in the exponent field
-// (the arithmetic below takes the field modulo 2^64, so it may go below zero).
-Log2Reduced reduceLog2(std::uint64_t bits) {
-    constexpr int kIntervalShift = 52 - kLog2TableBits;
-    const std::uint64_t offset = bits - kLog2Offset;
-    const std::int64_t exponent = static_cast<std::int64_t>(offset) >> 52;
-    const double z = fromBits(bits - (static_cast<std::uint64_t>(exponent) << 52));
-    const Log2Entry& entry = kLog2Table[(offset >> kIntervalShift) & ((1u << kLog2TableBits) - 1)];
+Log2Reduced reduceLog2(const Log2Located& located) {
+    const Log2Entry& entry = kLog2Table[located.index];
+    const double z = located.z;
     // The inverse has 26 bits, so z's halves of 26 and 27 bits give exact products: the error of
     // z * inverse exactly, as in Dekker's product.
     const double zHi = fromBits(bitsOf(z) & ~((std::uint64_t{1} << 27) - 1));
     const double zLo = z - zHi;
     const double p = z * entry.inverse;
     const double pLo = (zHi * entry.inverse - p) + zLo * entry.inverse;
-    return {static_cast<double>(exponent), &entry, fastTwoSum(p - 1.0, pLo)};
+    return {located.exponent, &entry, fastTwoSum(p - 1.0, pLo)};
 }
 
-// exponent - log2(inverse) + log2(1 + r) = hi + lo: hi the exponent, the table's short hi and
-// r1 / ln2, all multiples of 2^-42 below 2^11, so exact (r1 is r rounded to a multiple of 2^-24,
-// times 1/ln2's top 19 bits); lo the rest of r / ln2 and the series beyond it, q, in plain
-// double. The error is below 10.72 * 2^-53 |q| + 5 * 2^-53 |rest| + 2^-66.3 |hi| + 2^-76.4:
-// q to 5.71 * 2^-53 of itself (the coefficient of r^2 stored, its sum with the term in r^3,
-// the next and the last sum rounded, r^2 and the product), r.lo left out of q (2.01 * 2^-53),
+// exponent - log2(inverse) + log2(1 + r) = hi + lo, with the quick table's 8-bit inverse: r =
+// z * inverse - 1 is then one double, exact from z's halves of 45 and 8 bits. hi is the
+// exponent, the table's short hi and r1 / ln2, all multiples of 2^-42 below 2^11, so exact (r1
+// is r rounded to a multiple of 2^-24, times 1/ln2's top 19 bits); lo the rest of r / ln2 and the
+// series beyond it, q, in plain double. The error is below 8.75 * 2^-53 |q| + 5 * 2^-53 |rest| +
+// 2^-75.8: q to 5.75 * 2^-53 of itself (the coefficient of r^2 stored, its sum with the term in
+// r^3, the next and the last sum rounded, r^2 and the product, the smaller terms' roundings),
 // q's sum into lo and the rounding test's own sums of lo, unnormalised (3 * 2^-53 |lo|); the
-// rest's two sums (2^-53 each) and d and d / ln2 rounded (|d| < 2^-25, 2^-76.5 in all); the
-// series after r^8 (below 0.16 |r|^9, 2^-66.5 of the result where that is >= 2^-8.07 and
-// |r| < 2^-8), 1/ln2's rest left out of r.lo and rounded (2^-71 |r|) and the table's short lo
-// (2^-96). |q| < 0.725 r^2.
-inline std::optional<double> log2Quick(Log2Reduced reduced) {
+// rest's two sums (2^-53 each) and d / ln2 and r times 1/ln2's rest rounded (|d| <= 2^-25,
+// 2^-76.9 with that rest's own error); the series after r^9 (below 0.144 |r|^10, 2^-77.2, as
+// |r| <= 2^-7.44) and the table's short lo (2^-94). |q| < 0.7241 r^2.
+inline std::optional<double> log2Quick(const Log2Located& located) {
     constexpr double kRoundingShift = 0x1.8p28;  // to a multiple of 2^-24
-    const double rh = reduced.r.hi;
-    const double r1 = (rh + kRoundingShift) - kRoundingShift;
-    const double d = (rh - r1) + reduced.r.lo;
-    const double rest = d * kInverseLn2Short + rh * kInverseLn2Rest;
-    const double rSquare = rh * rh;
+    const Log2Entry& entry = kLog2QuickTable[located.index];
+    const double zHi = fromBits(bitsOf(located.z) & ~((std::uint64_t{1} << 8) - 1));
+    const double zLo = located.z - zHi;
+    const double r = (zHi * entry.inverse - 1.0) + zLo * entry.inverse;
+    const double r1 = (r + kRoundingShift) - kRoundingShift;
+    const double rest = (r - r1) * kInverseLn2Short + r * kInverseLn2Rest;
+    const double rSquare = r * r;
     const double rFourth = rSquare * rSquare;
     const double q =
         rSquare *
-        (((kLog2Quick[0] + rh * kLog2Quick[1]) + rSquare * (kLog2Quick[2] + rh * kLog2Quick[3])) +
-         rFourth * ((kLog2Quick[4] + rh * kLog2Quick[5]) + rSquare * kLog2Quick[6]));
-    const DoubleDouble& minusLog2 = reduced.entry->minusLog2Short;
-    const double hi = (reduced.exponent + minusLog2.hi) + r1 * kInverseLn2Short;
-    const double lo = (minusLog2.lo + rest) + q;
-    const double margin =
-        (0x1p-65 * std::fabs(hi) + 0x1.2p-50 * rSquare) + (0x1p-50 * std::fabs(rest) + 0x1p-75);
-    return roundedIfWithin({hi, lo}, margin);
+        (((kLog2Quick[0] + r * kLog2Quick[1]) + rSquare * (kLog2Quick[2] + r * kLog2Quick[3])) +
+         rFourth *
+             ((kLog2Quick[4] + r * kLog2Quick[5]) + rSquare * (kLog2Quick[6] + r * kLog2Quick[7])));
+    const double hi = (located.exponent + entry.minusLog2.hi) + r1 * kInverseLn2Short;
+    const double lo = (entry.minusLog2.lo + rest) + q;
+    return roundedIfWithin({hi, lo}, 0x1p-50 * (rSquare + std::fabs(rest)) + 0x1p-75);
 }
 
 // exponent - log2(inverse) + log2(1 + r), with (r - r^2/2) / ln2 as a double-double and the
@@ -276,7 +289,7 @@ std::optional<double> exp2Quick(double x) {
 }
 
 std::optional<double> log2Quick(double x) {
-    return numeric::log2Quick(reduceLog2(bitsOf(x)));
+    return numeric::log2Quick(locateLog2(bitsOf(x)));
 }
 
 }  // namespace double_powers_stages
@@ -327,10 +340,11 @@ double log2Double(double x) {
         }
         bits = bitsOf(x * 0x1p52) - (std::uint64_t{52} << 52);
     }
-    const Log2Reduced reduced = reduceLog2(bits);
-    if (const std::optional<double> y = log2Quick(reduced)) {
+    const Log2Located located = locateLog2(bits);
+    if (const std::optional<double> y = log2Quick(located)) {
         return *y;
     }
+    const Log2Reduced reduced = reduceLog2(located);
     if (const std::optional<double> y = log2Fast(reduced)) {
         return *y;
     }

@@ -159,12 +159,22 @@ TEST(DoublePowers, QuickStageDecidesMostAndOnlyRightly) {
     auto exp2Accepts = [](double x) { return x >= -1022.0 && x < 1022.0; };
     auto log2Accepts = [](double x) { return x >= 0x1p-1022 && x < kInf; };
     // 2^x's hard inputs lie far nearer a halfway point than the stage's bound: it declines all.
+    // So it does for log2 just beside 1, where its bound is wider than half an ulp of the result.
     const std::vector<double> exp2Hard = inRange(hardExp2Inputs(), exp2Accepts);
+    std::vector<double> log2Hard;
+    for (int k = 1; k <= 1000; ++k) {
+        log2Hard.push_back(1.0 + std::ldexp(k, -52));
+        log2Hard.push_back(1.0 - std::ldexp(k, -53));
+    }
+    const std::size_t log2BesideOne = log2Hard.size();
+    for (const double x : inRange(hardLog2Inputs(), log2Accepts)) {
+        log2Hard.push_back(x);
+    }
     const Stage stages[] = {
         {inRange(exp2Inputs(kRandomCount), exp2Accepts), exp2Hard, double_powers_stages::exp2Quick,
          exp2Reference, exp2Hard.size()},
-        {inRange(log2Inputs(kRandomCount), log2Accepts), inRange(hardLog2Inputs(), log2Accepts),
-         double_powers_stages::log2Quick, log2Reference, 1},
+        {inRange(log2Inputs(kRandomCount), log2Accepts), log2Hard, double_powers_stages::log2Quick,
+         log2Reference, log2BesideOne},
     };
     for (const Stage& stage : stages) {
         std::vector<double> wrong;

@@ -56,7 +56,7 @@ def log2_entries():
         start = Fraction(double_of(offset + (i << kLog2IntervalShift)))
         end = Fraction(double_of(offset + ((i + 1) << kLog2IntervalShift)))
         if start <= 1 < end:
-            entries.append((1.0, 0.0, 0.0, 0.0, 0.0))
+            entries.append((1.0, 0.0, 0.0))
             continue
         centre = (start + end) / 2
         # 1/centre with 26 bits, so that z * invc splits into exact halves.
@@ -65,10 +65,30 @@ def log2_entries():
         invc = float(inverse)
         assert Fraction(invc) == inverse
         log2c = -(D(inverse.numerator).ln() - D(inverse.denominator).ln()) / LN2
-        # The quick stage's copy: hi a multiple of 2^-42, so that the exponent plus hi is exact.
-        hi42 = float(round(log2c * (1 << 42))) / (1 << 42)
-        entries.append((invc,) + double_double(log2c) + (hi42, to_double(log2c - D(hi42))))
+        entries.append((invc,) + double_double(log2c))
     return offset, entries
+
+
+def log2_quick_entries(offset):
+    """The quick stage's: 1/centre with 8 bits, so that z * inverse - 1 is a double (its bits lie
+    between 2^-8 and ulp(z) ulp(inverse) = 2^-60), and -log2(inverse) with hi a multiple of 2^-42,
+    so that the exponent plus hi is exact. Returns them and the largest |z * inverse - 1|."""
+    entries, largest_r = [], Fraction(0)
+    for i in range(1 << kLog2TableBits):
+        start = Fraction(double_of(offset + (i << kLog2IntervalShift)))
+        end = Fraction(double_of(offset + ((i + 1) << kLog2IntervalShift)))
+        if start <= 1 < end:
+            inverse = Fraction(1)
+        else:
+            centre = (start + end) / 2
+            scale = 1 << (8 if centre > 1 else 7)
+            inverse = Fraction(round(scale / centre), scale)
+        largest_r = max(largest_r, abs(start * inverse - 1), abs(end * inverse - 1))
+        log2c = -(D(inverse.numerator).ln() - D(inverse.denominator).ln()) / LN2
+        hi42 = float(round(log2c * (1 << 42))) / (1 << 42)
+        entries.append((float(inverse), hi42, to_double(log2c - D(hi42))))
+    assert largest_r < Fraction(1, 1 << 7)
+    return entries, largest_r
 
 
 def short(value, bits):
@@ -100,6 +120,7 @@ def hexd(x):
 
 def main():
     offset, log2_table = log2_entries()
+    log2_quick_table, largest_quick_r = log2_quick_entries(offset)
     exp2_table = exp2_entries()
     ln2 = double_double(LN2)
     inv_ln2 = double_double(1 / LN2)
@@ -144,8 +165,8 @@ def main():
             "kLog2Series", [log2_coefficient(k) for k in range(3, 10)])
     doubles("// (ln 2)^k / k! for k = 1..5 (2^r - 1 in plain double).", "kExp2Quick",
             [LN2 ** k / D(factorial(k)) for k in range(1, 6)])
-    doubles("// (-1)^(k+1) / (k ln 2) for k = 2..8 (log2(1 + r) beyond its term in r, in plain double).",
-            "kLog2Quick", [log2_coefficient(k) for k in range(2, 9)])
+    doubles("// (-1)^(k+1) / (k ln 2) for k = 2..9 (log2(1 + r) beyond its term in r, in plain double).",
+            "kLog2Quick", [log2_coefficient(k) for k in range(2, 10)])
     out.append("// 1/k! for k = 0..9, for exp(s) to about 2^-104.")
     out.append("inline constexpr DoubleDouble kExpSeriesPrecise[] = {")
     for k in range(0, 10):
@@ -174,13 +195,19 @@ def main():
     out.append("struct Log2Entry {")
     out.append("    double inverse;  // about 1 / (the interval's centre), 26 bits")
     out.append("    DoubleDouble minusLog2;  // -log2(inverse)")
-    out.append("    DoubleDouble minusLog2Short;  // the same, hi a multiple of 2^-42")
     out.append("};")
     out.append("")
     out.append("// The intervals of z, 2^(52 - kLog2TableBits) apart in its bits from kLog2Offset.")
     out.append(f"inline constexpr Log2Entry kLog2Table[{len(log2_table)}] = {{")
-    for invc, hi, lo, short_hi, short_lo in log2_table:
-        out.append(f"    {{{hexd(invc)}, {{{hexd(hi)}, {hexd(lo)}}}, {{{hexd(short_hi)}, {hexd(short_lo)}}}}},")
+    for invc, hi, lo in log2_table:
+        out.append(f"    {{{hexd(invc)}, {{{hexd(hi)}, {hexd(lo)}}}}},")
+    out.append("};")
+    out.append("")
+    out.append("// The same intervals for the quick stage: inverse with 8 bits, -log2(inverse)'s hi a")
+    out.append(f"// multiple of 2^-42; |z * inverse - 1| <= 2^{float(D(largest_quick_r.numerator).ln() - D(largest_quick_r.denominator).ln()) / float(LN2):.3f}.")
+    out.append(f"inline constexpr Log2Entry kLog2QuickTable[{len(log2_quick_table)}] = {{")
+    for invc, hi, lo in log2_quick_table:
+        out.append(f"    {{{hexd(invc)}, {{{hexd(hi)}, {hexd(lo)}}}}},")
     out.append("};")
     out.append("")
     out.append("}  // namespace numeric::double_powers")
