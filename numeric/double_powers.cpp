@@ -24,12 +24,14 @@ using namespace double_powers;
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr double kPreciseError = 0x1p-100;
+constexpr std::uint64_t kSmallestNormal = std::uint64_t{1} << 52;
+constexpr std::uint64_t kInfinityBits = std::uint64_t{0x7ff} << 52;
 
 double fromBits(std::uint64_t bits) {
     return std::bit_cast<double>(bits);
 }
 
-std::uint64_t bitsOf(double x) {
+constexpr std::uint64_t bitsOf(double x) {
     return std::bit_cast<std::uint64_t>(x);
 }
 
@@ -131,8 +133,10 @@ double onePlusRounded(DoubleDouble delta) {
     return sum.hi + rest.hi;
 }
 
-// The stages after the quick one.
-double exp2MantissaSlow(const Exp2Reduced& reduced) {
+double exp2Mantissa(const Exp2Reduced& reduced) {
+    if (const std::optional<double> y = exp2Quick(reduced)) {
+        return *y;
+    }
     if (const std::optional<double> y = exp2Fast(reduced)) {
         return *y;
     }
@@ -140,13 +144,6 @@ double exp2MantissaSlow(const Exp2Reduced& reduced) {
         return onePlusRounded(exp2MinusOnePrecise(reduced.r));
     }
     return rounded(exp2Precise(reduced), kPreciseError);
-}
-
-double exp2Mantissa(const Exp2Reduced& reduced) {
-    if (const std::optional<double> y = exp2Quick(reduced)) {
-        return *y;
-    }
-    return exp2MantissaSlow(reduced);
 }
 
 // 2^x below the smallest normal double: the sum with 2^-1022 rounds at the spacing of the
@@ -275,34 +272,15 @@ DoubleDouble log2Precise(const Log2Reduced& reduced) {
     return add(s, log2OnePlusR);
 }
 
-}  // namespace
-
-namespace double_powers_stages {
-
-std::optional<double> exp2Quick(double x) {
-    const Exp2Reduced reduced = reduceExp2(x);
-    const std::optional<double> y = numeric::exp2Quick(reduced);
-    if (!y) {
-        return std::nullopt;
-    }
-    return *y * powerOfTwo(reduced.exponent);
-}
-
-std::optional<double> log2Quick(double x) {
-    return numeric::log2Quick(locateLog2(bitsOf(x)));
-}
-
-}  // namespace double_powers_stages
-
-double exp2Double(double x) {
+// Every x the quick stage does not decide below: the special values, the edges, its declined.
+[[gnu::noinline]] double exp2Rest(double x) {
     // |x| < 2^-60: 2^x lies within 2^-60 of 1, nearer to 1 than to any other double.
     if ((bitsOf(x) & ~(std::uint64_t{1} << 63)) < bitsOf(0x1p-60)) {
         return 1.0;
     }
     if (x >= -1022.0 && x < 1022.0) {
         const Exp2Reduced reduced = reduceExp2(x);
-        const std::optional<double> y = exp2Quick(reduced);
-        return (y ? *y : exp2MantissaSlow(reduced)) * powerOfTwo(reduced.exponent);
+        return exp2Mantissa(reduced) * powerOfTwo(reduced.exponent);
     }
     if (x != x) {
         return x + x;
@@ -321,10 +299,8 @@ double exp2Double(double x) {
     return exp2Subnormal(reduced);
 }
 
-double log2Double(double x) {
+[[gnu::noinline]] double log2Rest(double x) {
     std::uint64_t bits = bitsOf(x);
-    constexpr std::uint64_t kSmallestNormal = std::uint64_t{1} << 52;
-    constexpr std::uint64_t kInfinityBits = std::uint64_t{0x7ff} << 52;
     if (bits - kSmallestNormal >= kInfinityBits - kSmallestNormal) {
         if (x != x) {
             return x + x;
@@ -350,5 +326,46 @@ double log2Double(double x) {
     }
     return rounded(log2Precise(reduced), kPreciseError);
 }
+
+}  // namespace
+
+double exp2Double(double x) {
+    // 2^-60 <= |x| <= 1022: the result is normal, the mantissa times 2^exponent exact.
+    constexpr std::uint64_t kLeast = bitsOf(0x1p-60);
+    if ((bitsOf(x) & ~(std::uint64_t{1} << 63)) - kLeast <= bitsOf(1022.0) - kLeast) {
+        const Exp2Reduced reduced = reduceExp2(x);
+        if (const std::optional<double> y = exp2Quick(reduced)) {
+            return *y * powerOfTwo(reduced.exponent);
+        }
+    }
+    return exp2Rest(x);
+}
+
+double log2Double(double x) {
+    const std::uint64_t bits = bitsOf(x);
+    if (bits - kSmallestNormal < kInfinityBits - kSmallestNormal) {
+        if (const std::optional<double> y = log2Quick(locateLog2(bits))) {
+            return *y;
+        }
+    }
+    return log2Rest(x);
+}
+
+namespace double_powers_stages {
+
+std::optional<double> exp2Quick(double x) {
+    const Exp2Reduced reduced = reduceExp2(x);
+    const std::optional<double> y = numeric::exp2Quick(reduced);
+    if (!y) {
+        return std::nullopt;
+    }
+    return *y * powerOfTwo(reduced.exponent);
+}
+
+std::optional<double> log2Quick(double x) {
+    return numeric::log2Quick(locateLog2(bitsOf(x)));
+}
+
+}  // namespace double_powers_stages
 
 }  // namespace numeric
