@@ -9,13 +9,14 @@ void FrameRecorder::timeAdvanced(std::int64_t now) {
     if (ended <= framesWritten_) {
         return;
     }
-    Picture screen = decodeScreen(card_);
-    if (screen.width == 0) {
-        screen = Picture{kTextWidth, kTextHeight,
-                         std::vector<std::uint32_t>(std::size_t{kTextWidth} * kTextHeight)};
+    decodeScreenInto(card_, screen_);
+    if (screen_.width == 0) {
+        screen_.width = kTextWidth;
+        screen_.height = kTextHeight;
+        screen_.pixels.assign(std::size_t{kTextWidth} * kTextHeight, 0);
     }
     for (; framesWritten_ < ended; ++framesWritten_) {
-        sink_.writeFrame(screen);
+        sink_.writeFrame(screen_);
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/machine/clock.h"
 #include "platform/machine/frame_sink.h"
+#include "platform/video/picture.h"
 
 namespace pc {
 
@@ -32,6 +33,7 @@ class FrameRecorder final : public TimeListener {
     const VideoCard& card_;
     const TimeBase& base_;
     std::int64_t framesWritten_ = 0;
+    Picture screen_;  // kept from frame to frame, so that a frame allocates nothing
 };
 
 }  // namespace pc

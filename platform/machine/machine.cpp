@@ -191,7 +191,8 @@ struct Machine::Parts : InputSink {
 
     void present() {
         if (host->showsPictures()) {
-            host->present(decodeScreen(card));
+            decodeScreenInto(card, shown);
+            host->present(shown);
         }
     }
 
@@ -210,6 +211,7 @@ struct Machine::Parts : InputSink {
     InterruptMasks masks;
     std::optional<FrameRecorder> recorder;  // with a frame sink
     std::uint64_t framesPresented = 0;
+    Picture shown;  // the last screen presented, its storage kept for the next
     bool quit = false;
     std::optional<std::int64_t> unattendedSince;  // since when no key could come, if so
     bool unattended = false;                      // ended for that

@@ -43,8 +43,16 @@ struct Channel {
 
 Picture decodeScreen(const VideoCard& card) {
     Picture picture;
+    decodeScreenInto(card, picture);
+    return picture;
+}
+
+void decodeScreenInto(const VideoCard& card, Picture& picture) {
     if (card.display() == VideoCard::Display::text) {
-        return picture;
+        picture.width = 0;
+        picture.height = 0;
+        picture.pixels.clear();
+        return;
     }
     const GraphicsMode& mode = card.mode();
     picture.width = mode.width;
@@ -62,7 +70,7 @@ Picture decodeScreen(const VideoCard& card) {
 
     const int bytesPerPixel = mode.bytesPerPixel();
     const std::size_t rowBytes = static_cast<std::size_t>(mode.width) * bytesPerPixel;
-    std::vector<std::uint8_t> wrapped(rowBytes);
+    std::vector<std::uint8_t> wrapped;  // only for a row that wraps, which few frames have
     const std::uint64_t start =
         static_cast<std::uint64_t>(card.displayStartLine()) * card.bytesPerScanLine() +
         static_cast<std::uint64_t>(card.displayStartPixel()) * bytesPerPixel;
@@ -74,6 +82,7 @@ Picture decodeScreen(const VideoCard& card) {
         const std::uint8_t* row = card.memory() + address;
         if (address + rowBytes > card.memoryBytes()) {
             const std::size_t before = card.memoryBytes() - address;
+            wrapped.resize(rowBytes);
             std::memcpy(wrapped.data(), row, before);
             std::memcpy(wrapped.data() + before, card.memory(), rowBytes - before);
             row = wrapped.data();
@@ -87,7 +96,6 @@ Picture decodeScreen(const VideoCard& card) {
                                         : red(pixel) << 16 | green(pixel) << 8 | blue(pixel);
         }
     }
-    return picture;
 }
 
 }  // namespace pc

@@ -12,4 +12,8 @@ class VideoCard;
 // Text mode gives a picture of width 0.
 Picture decodeScreen(const VideoCard& card);
 
+// The same into `picture`, whose pixels' storage is kept: once it has held a screen of this
+// size, decoding the next frame allocates nothing.
+void decodeScreenInto(const VideoCard& card, Picture& picture);
+
 }  // namespace pc

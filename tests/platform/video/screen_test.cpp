@@ -11,6 +11,7 @@
 
 #include "platform/machine/address_space.h"
 #include "platform/machine/fault.h"
+#include "platform/video/screen_decoder.h"
 #include "platform/video/vbe_blocks.h"
 #include "platform/video/video_card.h"
 #include "tests/support/test_dos_calls.h"
@@ -124,6 +125,27 @@ TEST(DisplayStart, ScanOutWrapsAtTheEndOfVideoMemory) {
     // Line 3276 starts 1024 bytes before the end of the 4 MB: its pixel 256 is byte 0.
     EXPECT_EQ(status(realModeVideo(0x4F07, 0x0000, 0, 3276)), kVbeSuccess);
     EXPECT_EQ(pc.screen().at(256, 0), 0x00FF00u);
+}
+
+// The window and the capture decode every frame into the picture they keep: the same pixels as a
+// fresh decode, in the same storage once it has the size, wrapped rows and text mode included.
+TEST(DisplayStart, DecodingIntoAKeptPictureReusesItsStorage) {
+    test_support::TestMachine pc;
+    EXPECT_EQ(status(video(0x4F02, 0x4121)), kVbeSuccess);
+    const std::uint32_t linear = mapFrameBuffer();
+    poke(linear, {0x00, 0xFF, 0x00, 0x00});
+    Picture kept;
+    decodeScreenInto(pc.card(), kept);
+    const std::uint32_t* storage = kept.pixels.data();
+    for (const int startLine : {0, 3276}) {
+        EXPECT_EQ(status(realModeVideo(0x4F07, 0x0000, 0, startLine)), kVbeSuccess);
+        decodeScreenInto(pc.card(), kept);
+        EXPECT_EQ(kept.pixels, pc.screen().pixels) << "start line " << startLine;
+        EXPECT_EQ(kept.pixels.data(), storage) << "start line " << startLine;
+    }
+    video(0x0003);
+    decodeScreenInto(pc.card(), kept);
+    EXPECT_EQ(kept.width, 0);
 }
 
 TEST(ScanLineLength, PixelsAndBytesSetTheLineTheMonitorFollows) {
