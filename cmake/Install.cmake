@@ -31,13 +31,12 @@ foreach(program ${demo_programs})
 endforeach()
 
 # The desktop entries: varnok asks for its video mode in the terminal it was started from.
-set(desktop_varnok "varnok;The intro: a video-mode menu, then pictures cued by the music;true")
-set(desktop_tessel0 "tessel0;A real-time ray tracer: mirror tubes and rings under halos;false")
-set(desktop_tessel4 "tessel4;A real-time ray tracer with shadows, while the music plays;false")
+set(desktop_varnok "The intro: a video-mode menu, then pictures cued by the music;true")
+set(desktop_tessel0 "A real-time ray tracer: mirror tubes and rings under halos;false")
+set(desktop_tessel4 "A real-time ray tracer with shadows, while the music plays;false")
 foreach(program ${demo_programs})
-    list(GET desktop_${program} 0 desktop_name)
-    list(GET desktop_${program} 1 desktop_comment)
-    list(GET desktop_${program} 2 desktop_terminal)
+    list(GET desktop_${program} 0 desktop_comment)
+    list(GET desktop_${program} 1 desktop_terminal)
     configure_file(tools/dist/program.desktop.in ${CMAKE_BINARY_DIR}/desktop/${program}.desktop
                    @ONLY)
     install(FILES ${CMAKE_BINARY_DIR}/desktop/${program}.desktop
