@@ -4,7 +4,9 @@
 
 #include <cctype>
 #include <string>
+#include <string_view>
 
+#include "tests/support/data_files.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_folder.h"
 
@@ -79,12 +81,12 @@ TEST(MissingDataTest, EachFileIsNamedAndTheShowGoesOn) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, kMenu);
     const std::string folder = std::filesystem::canonical(empty.path()).string();
-    std::string expected = "cannot load 'mordune.xm' in " + folder +
-                           ": No such file or directory; the music stays silent\n";
-    for (const char* file : {"dunmar.raw", "trippage.raw", "they.pcx", "are.pcx", "coming.pcx",
-                             "brel.pcx", "oskit.pcx"}) {
-        expected += "varnok: cannot open '" + std::string(file) + "' in " + folder +
-                    ": No such file or directory\n";
+    std::string expected = test_support::silentMusicLine(empty.path(), "No such file or directory");
+    for (const std::string_view file : test_support::kDataFiles) {
+        if (file != "mordune.xm") {
+            expected += "varnok: cannot open '" + std::string(file) + "' in " + folder +
+                        ": No such file or directory\n";
+        }
     }
     EXPECT_EQ(run.err, expected);
 }
