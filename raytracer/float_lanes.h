@@ -6,11 +6,29 @@
 #include <cstdint>
 #include <cstring>
 
+#include "numeric/cpu_features.h"
+
 #if defined(__x86_64__)
 #include <emmintrin.h>
 #endif
 
 namespace raytracer::lanes {
+
+// Whether kernels `width` (4 or 8) lanes wide run on this processor. Elsewhere than on x86-64
+// the plain kernels alone: the lanes' bits are shown equal there only.
+inline bool available(int width) {
+#if defined(__x86_64__)
+    return width == 4 || (width == 8 && numeric::hasAvx2());
+#else
+    static_cast<void>(width);
+    return false;
+#endif
+}
+
+// The widest available lanes, 0 for none.
+inline int widest() {
+    return available(8) ? 8 : available(4) ? 4 : 0;
+}
 
 template <int kWidth>
 struct Lanes {

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "numeric/cpu_features.h"
 #include "raytracer/fast_inv_sqrt.h"
 #include "raytracer/float_lanes.h"
 #include "raytracer/light.h"
@@ -274,10 +273,6 @@ void haloStrengthsPixelLanes(int width, const HaloLanes& lanes, const float* uni
     strengthsOfFourPixels(lanes, unitX, unitY, unitZ, hits, hitDistances, strengths);
 }
 
-bool haloLanesAvailable(int width) {
-    return width == 4 || (width == 8 && numeric::hasAvx2());
-}
-
 void haloStrengthsLanes(int width, const HaloLanes& lanes, const Vec3& rayDirUnit, bool hit,
                         float hitDistance, float* strengths) {
     if (width == 8) {
@@ -288,11 +283,6 @@ void haloStrengthsLanes(int width, const HaloLanes& lanes, const Vec3& rayDirUni
 }
 
 #else
-
-// Elsewhere the plain kernel alone: the lanes' bits are shown equal on x86-64 only.
-bool haloLanesAvailable(int) {
-    return false;
-}
 
 void haloStrengthsLanes(int, const HaloLanes&, const Vec3&, bool, float, float*) {}
 
@@ -305,7 +295,7 @@ void haloColorPixelLanes(int, const HaloLanes&, const Vec3&, float, const float*
 #endif
 
 void haloStrengths(const World& world, bool hit, float hitDistance, float* strengths) {
-    static const int width = haloLanesAvailable(8) ? 8 : haloLanesAvailable(4) ? 4 : 0;
+    static const int width = lanes::widest();
     if (width == 0) {
         haloStrengthsPlain(world, hit, hitDistance, strengths);
     } else {

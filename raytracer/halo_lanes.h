@@ -46,12 +46,11 @@ void fillHaloLanes(World& world);
 void haloStrengths(const World& world, bool hit, float hitDistance, float* strengths);
 
 // The kernels haloStrengths chooses from: the plain one through the lights themselves, and the
-// lanes `width` (4 or 8) lights at a time, where haloLanesAvailable(width).
+// lanes `width` (4 or 8) lights at a time, where lanes::available(width).
 void haloStrengthsPlain(const World& world, bool hit, float hitDistance, float* strengths);
-bool haloLanesAvailable(int width);
 void haloStrengthsLanes(int width, const HaloLanes& lanes, const Vec3& rayDirUnit, bool hit,
                         float hitDistance, float* strengths);
-// The same for `width` neighbouring pixels at once, a lane each, where haloLanesAvailable(width):
+// The same for `width` neighbouring pixels at once, a lane each, where lanes::available(width):
 // pixel p's unit ray (unitX[p], unitY[p], unitZ[p]), hit (hits[p] all ones, or 0) and
 // hitDistance; light i's strength for it in strengths[i * width + p]. Each strength has the bits
 // haloStrengths gives that pixel.
@@ -63,7 +62,7 @@ void haloStrengthsPixelLanes(int width, const HaloLanes& lanes, const float* uni
 // colour times its strength (strengths[i * stride] for light i) where that is above the
 // world's haloThreshold.
 Vec3 haloColorPlain(const World& world, const float* strengths, int stride);
-// The same for `width` neighbouring pixels at once, a lane each, where haloLanesAvailable(width),
+// The same for `width` neighbouring pixels at once, a lane each, where lanes::available(width),
 // from haloStrengthsPixelLanes' strengths: pixel p's colour in (red[p], green[p], blue[p]), each
 // channel with the bits haloColorPlain gives that pixel (NaNs aside, whose bits no pixel keeps).
 void haloColorPixelLanes(int width, const HaloLanes& lanes, const Vec3& background, float threshold,

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <typeinfo>
 
-#include "numeric/cpu_features.h"
 #include "raytracer/engine_settings.h"
 #include "raytracer/float_lanes.h"
 #include "raytracer/scene_object.h"
@@ -127,10 +126,6 @@ void raysOnFourLanes(const TubeLanes& lanes, const Vec3& origin, const Vec3& dir
 
 }  // namespace
 
-bool tubeRayLanesAvailable(int width) {
-    return width == 4 || (width == 8 && numeric::hasAvx2());
-}
-
 void tubeRaysLanes(int width, const TubeLanes& lanes, const Vec3& origin, const Vec3& direction,
                    float directionLengthSquared, float* t) {
     if (width == 8) {
@@ -142,17 +137,13 @@ void tubeRaysLanes(int width, const TubeLanes& lanes, const Vec3& origin, const 
 
 #else
 
-bool tubeRayLanesAvailable(int) {
-    return false;
-}
-
 void tubeRaysLanes(int, const TubeLanes&, const Vec3&, const Vec3&, float, float*) {}
 
 #endif
 
 void tubeRays(const World& world, const Vec3& origin, const Vec3& direction,
               float directionLengthSquared, float* t) {
-    static const int width = tubeRayLanesAvailable(8) ? 8 : tubeRayLanesAvailable(4) ? 4 : 0;
+    static const int width = lanes::widest();
     if (width == 0) {
         tubeRaysPlain(world, origin, direction, directionLengthSquared, t);
     } else {

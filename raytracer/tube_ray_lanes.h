@@ -45,10 +45,9 @@ void tubeRays(const World& world, const Vec3& origin, const Vec3& direction,
               float directionLengthSquared, float* t);
 
 // The kernels tubeRays chooses from: the plain one through the tubes themselves, and the lanes
-// `width` (4 or 8) tubes at a time, where tubeRayLanesAvailable(width).
+// `width` (4 or 8) tubes at a time, where lanes::available(width).
 void tubeRaysPlain(const World& world, const Vec3& origin, const Vec3& direction,
                    float directionLengthSquared, float* t);
-bool tubeRayLanesAvailable(int width);
 void tubeRaysLanes(int width, const TubeLanes& lanes, const Vec3& origin, const Vec3& direction,
                    float directionLengthSquared, float* t);
 

@@ -11,6 +11,7 @@
 
 #include "raytracer/engine_settings.h"
 #include "raytracer/fast_inv_sqrt.h"
+#include "raytracer/float_lanes.h"
 #include "raytracer/frame_render.h"
 #include "raytracer/halo_lanes.h"
 #include "raytracer/pixel_store.h"
@@ -48,7 +49,7 @@ struct HaloPixels {
 // Width 0: the plain kernel through the lights; 4 or 8: the lanes.
 void haloStrengthsOfPixels(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
-    if (width != 0 && !haloLanesAvailable(width)) {
+    if (width != 0 && !lanes::available(width)) {
         state.SkipWithError("not on this processor");
         return;
     }

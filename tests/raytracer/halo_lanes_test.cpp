@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "raytracer/float_lanes.h"
 #include "raytracer/light.h"
 #include "raytracer/shading.h"
 #include "tests/raytracer/tracer_fixture.h"
@@ -95,7 +96,7 @@ class HaloLanesTest : public TracerTest {
     static std::vector<int> availableWidths() {
         std::vector<int> widths;
         for (const int width : {4, 8}) {
-            if (haloLanesAvailable(width)) {
+            if (lanes::available(width)) {
                 widths.push_back(width);
             }
         }
@@ -113,7 +114,7 @@ TEST_F(HaloLanesTest, LanesGiveTheBitsOfThePlainKernel) {
 #if !defined(__x86_64__)
     GTEST_SKIP() << "the plain kernel alone on this processor";
 #endif
-    ASSERT_TRUE(haloLanesAvailable(4));
+    ASSERT_TRUE(lanes::available(4));
     std::mt19937 random(151);
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
     std::uniform_real_distribution<float> exponent(-30.0f, 30.0f);

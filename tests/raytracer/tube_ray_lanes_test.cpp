@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "raytracer/float_lanes.h"
 #include "raytracer/sphere.h"
 #include "raytracer/tube.h"
 #include "tests/raytracer/tracer_fixture.h"
@@ -62,7 +63,7 @@ class TubeRayLanesTest : public TracerTest {
             hits += plain[lane] < kMiss ? 1 : 0;
         }
         for (const int width : {4, 8}) {
-            if (!tubeRayLanesAvailable(width)) {
+            if (!lanes::available(width)) {
                 continue;
             }
             std::array<float, kTubeLaneCount> lanes{};
