@@ -133,10 +133,8 @@ double onePlusRounded(DoubleDouble delta) {
     return sum.hi + rest.hi;
 }
 
-double exp2Mantissa(const Exp2Reduced& reduced) {
-    if (const std::optional<double> y = exp2Quick(reduced)) {
-        return *y;
-    }
+// The stages after the quick one, for the few inputs it declines.
+[[gnu::noinline]] double exp2Declined(const Exp2Reduced& reduced) {
     if (const std::optional<double> y = exp2Fast(reduced)) {
         return *y;
     }
@@ -144,6 +142,13 @@ double exp2Mantissa(const Exp2Reduced& reduced) {
         return onePlusRounded(exp2MinusOnePrecise(reduced.r));
     }
     return rounded(exp2Precise(reduced), kPreciseError);
+}
+
+double exp2Mantissa(const Exp2Reduced& reduced) {
+    if (const std::optional<double> y = exp2Quick(reduced)) {
+        return *y;
+    }
+    return exp2Declined(reduced);
 }
 
 // 2^x below the smallest normal double: the sum with 2^-1022 rounds at the spacing of the
@@ -272,15 +277,11 @@ DoubleDouble log2Precise(const Log2Reduced& reduced) {
     return add(s, log2OnePlusR);
 }
 
-// Every x the quick stage does not decide below: the special values, the edges, its declined.
+// Every x but 2^-60 <= |x| <= 1022: the special values and the edges.
 [[gnu::noinline]] double exp2Rest(double x) {
     // |x| < 2^-60: 2^x lies within 2^-60 of 1, nearer to 1 than to any other double.
     if ((bitsOf(x) & ~(std::uint64_t{1} << 63)) < bitsOf(0x1p-60)) {
         return 1.0;
-    }
-    if (x >= -1022.0 && x < 1022.0) {
-        const Exp2Reduced reduced = reduceExp2(x);
-        return exp2Mantissa(reduced) * powerOfTwo(reduced.exponent);
     }
     if (x != x) {
         return x + x;
@@ -299,32 +300,34 @@ DoubleDouble log2Precise(const Log2Reduced& reduced) {
     return exp2Subnormal(reduced);
 }
 
-[[gnu::noinline]] double log2Rest(double x) {
-    std::uint64_t bits = bitsOf(x);
-    if (bits - kSmallestNormal >= kInfinityBits - kSmallestNormal) {
-        if (x != x) {
-            return x + x;
-        }
-        if (x == 0.0) {
-            return -kInfinity;
-        }
-        if (x < 0.0) {
-            return std::numeric_limits<double>::quiet_NaN();
-        }
-        if (x == kInfinity) {
-            return x;
-        }
-        bits = bitsOf(x * 0x1p52) - (std::uint64_t{52} << 52);
-    }
-    const Log2Located located = locateLog2(bits);
-    if (const std::optional<double> y = log2Quick(located)) {
-        return *y;
-    }
+// The stages after the quick one, for the few inputs it declines.
+[[gnu::noinline]] double log2Declined(const Log2Located& located) {
     const Log2Reduced reduced = reduceLog2(located);
     if (const std::optional<double> y = log2Fast(reduced)) {
         return *y;
     }
     return rounded(log2Precise(reduced), kPreciseError);
+}
+
+// Every x but the positive normals: the special values and the subnormals.
+[[gnu::noinline]] double log2Rest(double x) {
+    if (x != x) {
+        return x + x;
+    }
+    if (x == 0.0) {
+        return -kInfinity;
+    }
+    if (x < 0.0) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    if (x == kInfinity) {
+        return x;
+    }
+    const Log2Located located = locateLog2(bitsOf(x * 0x1p52) - (std::uint64_t{52} << 52));
+    if (const std::optional<double> y = log2Quick(located)) {
+        return *y;
+    }
+    return log2Declined(located);
 }
 
 }  // namespace
@@ -337,6 +340,7 @@ double exp2Double(double x) {
         if (const std::optional<double> y = exp2Quick(reduced)) {
             return *y * powerOfTwo(reduced.exponent);
         }
+        return exp2Declined(reduced) * powerOfTwo(reduced.exponent);
     }
     return exp2Rest(x);
 }
@@ -344,9 +348,11 @@ double exp2Double(double x) {
 double log2Double(double x) {
     const std::uint64_t bits = bitsOf(x);
     if (bits - kSmallestNormal < kInfinityBits - kSmallestNormal) {
-        if (const std::optional<double> y = log2Quick(locateLog2(bits))) {
+        const Log2Located located = locateLog2(bits);
+        if (const std::optional<double> y = log2Quick(located)) {
             return *y;
         }
+        return log2Declined(located);
     }
     return log2Rest(x);
 }
