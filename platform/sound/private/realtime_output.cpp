@@ -53,13 +53,10 @@ std::int64_t RealTimeOutput::framesHeard(std::int64_t atNanoseconds) {
 
 void RealTimeOutput::mixSilenceTo(std::int64_t untilNanoseconds) {
     std::lock_guard lock(fillLock_);
-    if (!playsOnDevice()) {
-        mixDue(untilNanoseconds);
+    if (playsOnDevice()) {
+        return;
     }
-}
-
-void RealTimeOutput::mixDue(std::int64_t nowNanoseconds) {
-    const std::int64_t missing = framesDue(nowNanoseconds) - audibleFrames_.load();
+    const std::int64_t missing = framesDue(untilNanoseconds) - audibleFrames_.load();
     if (missing > 0) {
         mixer_.mix(missing, sink_);
         audibleFrames_ += missing;
@@ -104,8 +101,7 @@ void RealTimeOutput::pace() {
             }
         }
         if (!playsOnDevice()) {
-            std::lock_guard fillLock(fillLock_);
-            mixDue(now);
+            mixSilenceTo(now);
         }
         // After a long stall of the host, pace from now rather than in a burst of wake-ups.
         wake = std::max(wake, now - kPacingNanoseconds);

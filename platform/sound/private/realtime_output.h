@@ -54,7 +54,6 @@ class RealTimeOutput {
   private:
     void fill(std::int16_t* interleaved, std::size_t frames);
     void pace();
-    void mixDue(std::int64_t nowNanoseconds);  // with fillLock_ held
     std::int64_t framesDue(std::int64_t nowNanoseconds) const;
 
     SoundMixer& mixer_;
