@@ -6,6 +6,7 @@
 
 #include "numeric/rounding_mode.h"
 #include "raytracer/fast_inv_sqrt.h"
+#include "raytracer/float_lanes.h"
 #include "raytracer/halo_lanes.h"
 #include "raytracer/light.h"
 #include "raytracer/pixel_store.h"
@@ -166,7 +167,7 @@ void renderRowPixelsPlain(World& w) {
 }
 
 void renderRowPixels(World& w) {
-    const int width = std::min(w.rowLanes, widestRowLanes());
+    const int width = std::min(w.rowLanes, lanes::widest());
     if (width < 4 || !renderRowPixelsLanes(w, width < 8 ? 4 : 8)) {
         renderRowPixelsPlain(w);
     }

@@ -13,9 +13,6 @@
 
 namespace raytracer {
 
-// The widest lanes this processor offers for a row's pixels: 8 (AVX2), 4 (SSE2) or 1 (none).
-int widestRowLanes();
-
 // The dispatcher: on lanes of up to world.rowLanes where the processor has them and every object
 // of the row is of a kind they know, else the plain loop.
 void renderRowPixels(World& world);

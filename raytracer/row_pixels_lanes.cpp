@@ -27,7 +27,6 @@
 #include <cstring>
 #include <typeinfo>
 
-#include "numeric/cpu_features.h"
 #include "numeric/rounding_mode.h"
 #include "raytracer/float_lanes.h"
 #include "raytracer/halo_lanes.h"
@@ -384,10 +383,6 @@ void renderOnFourLanes(World& w, const std::array<Kind, kRegistrySize>& kinds) {
 
 }  // namespace
 
-int widestRowLanes() {
-    return numeric::hasAvx2() ? 8 : 4;
-}
-
 bool renderRowPixelsLanes(World& w, int width) {
     std::array<Kind, kRegistrySize> kinds;
     if (!rowKinds(w, kinds)) {
@@ -404,10 +399,6 @@ bool renderRowPixelsLanes(World& w, int width) {
 #else
 
 // Elsewhere the plain loop alone: the lanes' bits are shown equal on x86-64 only.
-int widestRowLanes() {
-    return 1;
-}
-
 bool renderRowPixelsLanes(World&, int) {
     return false;
 }

@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "raytracer/float_lanes.h"
 #include "raytracer/frame_render.h"
 #include "tests/raytracer/reference_scenes.h"
 #include "tests/raytracer/tracer_fixture.h"
@@ -29,7 +30,7 @@ struct View {
 class RowPixelsLanesTest : public TracerTest {
   protected:
     void SetUp() override {
-        if (widestRowLanes() < 4) {
+        if (lanes::widest() < 4) {
             GTEST_SKIP() << "the plain loop alone on this processor";
         }
     }
@@ -53,7 +54,7 @@ class RowPixelsLanesTest : public TracerTest {
                 carried.push_back(world.objects[i]->carriedState());
             }
             for (const int lanes : {4, 8}) {
-                if (lanes > widestRowLanes()) {
+                if (lanes > raytracer::lanes::widest()) {
                     continue;
                 }
                 Image image(bytes, 0x3C);
