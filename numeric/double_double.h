@@ -28,15 +28,19 @@ inline DoubleDouble twoSum(double a, double b) {
     return {s, (a - (s - bb)) + (b - bb)};
 }
 
-// a * b exactly (Dekker: each factor split into two 26-bit halves).
-inline DoubleDouble twoProduct(double a, double b) {
+// a = hi + lo exactly, hi of 26 significant bits and lo of 26 besides its sign (Dekker), so that
+// the product of two halves is exact.
+inline DoubleDouble split(double a) {
     constexpr double kSplitter = 134217729.0;  // 2^27 + 1
-    const double ca = kSplitter * a;
-    const double aHi = ca - (ca - a);
-    const double aLo = a - aHi;
-    const double cb = kSplitter * b;
-    const double bHi = cb - (cb - b);
-    const double bLo = b - bHi;
+    const double c = kSplitter * a;
+    const double hi = c - (c - a);
+    return {hi, a - hi};
+}
+
+// a * b exactly.
+inline DoubleDouble twoProduct(double a, double b) {
+    const auto [aHi, aLo] = split(a);
+    const auto [bHi, bLo] = split(b);
     const double p = a * b;
     return {p, ((aHi * bHi - p) + aHi * bLo + aLo * bHi) + aLo * bLo};
 }

@@ -100,10 +100,7 @@ inline DoubleDouble quickly(const Argument& arg) {
     const double cosineTail =
         e2 * (kTaylor[1].hi + e2 * (kTaylor[3].hi + e2 * kTaylor[5].hi)) - e * arg.eLow;
     // B e = head (eHead + eTail) + rest e, the first product exact (26 by 26 bits).
-    constexpr double kSplitter = 134217729.0;  // 2^27 + 1
-    const double scaled = kSplitter * e;
-    const double eHead = scaled - (scaled - e);
-    const double eTail = e - eHead;
+    const auto [eHead, eTail] = split(e);
     const DoubleDouble s = fastTwoSum(arg.a.hi, arg.b.head * eHead);  // |A| >= |B e| or A = 0
     const double tail = ((s.lo + arg.a.lo) + (arg.b.head * eTail + arg.b.rest * e)) +
                         (arg.a.hi * cosineTail + arg.b.value.hi * sineTail);
