@@ -32,7 +32,6 @@ constexpr double kFastError = 0x1p-63;
 // Below this t, atan(t) = t (1 - t^2/3 ...) is t itself to far more bits than a rounding needs.
 constexpr double kTinyRatio = 0x1p-900;
 constexpr double kSmallestNormal = std::numeric_limits<double>::min();
-constexpr std::uint64_t kLow27Bits = (std::uint64_t{1} << 27) - 1;
 
 struct Octant {
     DoubleDouble base;
@@ -72,7 +71,7 @@ DoubleDouble fastArcTangent(DoubleDouble t, int segment) {
     const double rest =
         d2 * ((a[0] + a[1] * d) + d2 * (a[2] + a[3] * d) + d4 * ((a[4] + a[5] * d) + d2 * a[6]));
     // slope d: slope.hi (26 bits) times d's leading 26 bits is exact, the rest small.
-    const double dLead = std::bit_cast<double>(std::bit_cast<std::uint64_t>(dHi) & ~kLow27Bits);
+    const double dLead = withoutLowBits(dHi, 27);
     const double linear = s.slope.hi * dLead;
     // |atan(c)| > |slope d| for every c but 0, where atan(c) is 0.
     const DoubleDouble lead = fastTwoSum(s.atan.hi, linear);

@@ -5,7 +5,9 @@
 // a factor into halves would overflow.
 #pragma once
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 namespace numeric {
@@ -35,6 +37,13 @@ inline DoubleDouble split(double a) {
     const double c = kSplitter * a;
     const double hi = c - (c - a);
     return {hi, a - hi};
+}
+
+// x with the lowest `count` bits of its significand cleared (cut toward zero), short enough for
+// its product with another short factor to be exact.
+inline double withoutLowBits(double x, int count) {
+    const std::uint64_t mask = (std::uint64_t{1} << count) - 1;
+    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(x) & ~mask);
 }
 
 // a * b exactly.

@@ -88,7 +88,7 @@ inline std::optional<double> exp2Quick(Exp2Reduced reduced) {
 std::optional<double> exp2Fast(const Exp2Reduced& reduced) {
     const Exp2Entry& t = *reduced.table;
     const double r = reduced.r;
-    const double rHi = fromBits(bitsOf(r) & ~((std::uint64_t{1} << 40) - 1));
+    const double rHi = withoutLowBits(r, 40);
     const double s1 = rHi * kLn2Short;
     const double s2 = (r - rHi) * kLn2Short + r * kLn2Rest;
     const double s = s1 + s2;
@@ -193,7 +193,7 @@ Log2Reduced reduceLog2(const Log2Located& located) {
     const double z = located.z;
     // The inverse has 26 bits, so z's halves of 26 and 27 bits give exact products: the error of
     // z * inverse exactly, as in Dekker's product.
-    const double zHi = fromBits(bitsOf(z) & ~((std::uint64_t{1} << 27) - 1));
+    const double zHi = withoutLowBits(z, 27);
     const double zLo = z - zHi;
     const double p = z * entry.inverse;
     const double pLo = (zHi * entry.inverse - p) + zLo * entry.inverse;
@@ -214,7 +214,7 @@ Log2Reduced reduceLog2(const Log2Located& located) {
 inline std::optional<double> log2Quick(const Log2Located& located) {
     constexpr double kRoundingShift = 0x1.8p28;  // to a multiple of 2^-24
     const Log2Entry& entry = kLog2QuickTable[located.index];
-    const double zHi = fromBits(bitsOf(located.z) & ~((std::uint64_t{1} << 8) - 1));
+    const double zHi = withoutLowBits(located.z, 8);
     const double zLo = located.z - zHi;
     const double r = (zHi * entry.inverse - 1.0) + zLo * entry.inverse;
     const double r1 = (r + kRoundingShift) - kRoundingShift;
@@ -242,7 +242,7 @@ std::optional<double> log2Fast(const Log2Reduced& reduced) {
     const double rl = reduced.r.lo;
     // r = r1 + d with r1 r's top 17 bits: r1 / ln2 and r1^2 / (2 ln2) are exact products with
     // 1/ln2's top 19 bits.
-    const double r1 = fromBits(bitsOf(rh) & ~((std::uint64_t{1} << 36) - 1));
+    const double r1 = withoutLowBits(rh, 36);
     const double d = (rh - r1) + rl;
     const double r1Square = r1 * r1;
     const DoubleDouble b =
