@@ -14,11 +14,14 @@
 #include <random>
 #include <vector>
 
+#include "tests/numeric/near_halfway_inputs.h"
 #include "tests/numeric/quad_reference.h"
 
 namespace numeric {
 namespace {
 
+using numeric_test::hardExp2Inputs;
+using numeric_test::hardLog2Inputs;
 using numeric_test::sameBits;
 using numeric_test::ulpsApart;
 
@@ -91,33 +94,6 @@ double exp2Reference(double x) {
 
 double log2Reference(double x) {
     return static_cast<double>(log2q(static_cast<__float128>(x)));
-}
-
-// Inputs whose results lie near a halfway point between two doubles. 2^x near 1 +- an odd
-// multiple of half an ulp: x is tiny, and its own rounding moves 2^x by less than 2^-40 of an
-// ulp, where only the precise path decides. log2(x) near a halfway point m of size 512 to 1024:
-// x = 2^m rounded moves log2 by at most 2^-9.5 of an ulp, and about one in ten of these lies
-// nearer than the fast approximation decides.
-std::vector<double> hardExp2Inputs() {
-    std::vector<double> inputs;
-    for (int i = 1; i < 4000; i += 2) {
-        const __float128 above = 1 + static_cast<__float128>(std::ldexp(i, -53));
-        const __float128 below = 1 - static_cast<__float128>(std::ldexp(i, -54));
-        inputs.push_back(static_cast<double>(log2q(above)));
-        inputs.push_back(static_cast<double>(log2q(below)));
-    }
-    return inputs;
-}
-
-std::vector<double> hardLog2Inputs() {
-    std::vector<double> inputs;
-    std::mt19937_64 random(5);
-    for (int i = 0; i < 4000; ++i) {
-        const double m = std::uniform_real_distribution<double>(512.0, 1023.0)(random);
-        const __float128 halfway = m + static_cast<__float128>(std::nextafter(m, kInf) - m) / 2;
-        inputs.push_back(static_cast<double>(exp2q(i % 2 ? halfway : -halfway)));
-    }
-    return inputs;
 }
 
 std::vector<double> differFromReference(const std::vector<double>& inputs, double (*own)(double),
