@@ -6,6 +6,7 @@
 
 #include "raytracer/fast_inv_sqrt.h"
 #include "raytracer/float_lanes.h"
+#include "raytracer/inv_sqrt_lanes.h"
 #include "raytracer/light.h"
 #include "raytracer/shading.h"
 #include "raytracer/world.h"
@@ -57,6 +58,7 @@ Vec3 haloColorPlain(const World& world, const float* strengths, int stride) {
 namespace {
 
 using lanes::broadcast;
+using lanes::invSqrt;
 using lanes::Lanes;
 using lanes::load;
 using lanes::select;
@@ -65,25 +67,6 @@ using lanes::select;
 template <int kWidth>
 [[gnu::always_inline]] inline bool allFinite(typename Lanes<kWidth>::Floats value) {
     return lanes::allSet<kWidth>(value - value == broadcast<typename Lanes<kWidth>::Floats>(0.0f));
-}
-
-// fastInvSqrt lane by lane: the table's seeds fetched one by one, then the two Newton steps.
-template <int kWidth>
-[[gnu::always_inline]] inline typename Lanes<kWidth>::Floats invSqrt(
-    typename Lanes<kWidth>::Floats q) {
-    using Floats = typename Lanes<kWidth>::Floats;
-    using Bits = typename Lanes<kWidth>::Bits;
-    const Bits bits = reinterpret_cast<Bits>(q);
-    const Bits index = invSqrtSeedIndex(bits);
-    Floats seed;
-    for (int i = 0; i < kWidth; ++i) {
-        seed[i] = invSqrtTable[index[i]];
-    }
-    // One off the exponent field halves every normal argument.
-    const Floats half = reinterpret_cast<Floats>(bits - broadcast<Bits>(std::uint32_t{1} << 23));
-    const Floats threeHalves = broadcast<Floats>(1.5f);
-    const Floats first = (threeHalves - half * seed * seed) * seed;
-    return (threeHalves - half * first * first) * first;
 }
 
 // haloRadius over the distance from the light of the ray point at distance x from the eye.
