@@ -9,6 +9,7 @@
 #include "raytracer/fast_inv_sqrt.h"
 #include "raytracer/light.h"
 #include "raytracer/scene_object.h"
+#include "raytracer/shadow_rays.h"
 #include "raytracer/tube_ray_lanes.h"
 #include "raytracer/world.h"
 
@@ -18,30 +19,6 @@ namespace {
 
 bool isBlack(const Vec3& color) {
     return color.x == 0.0f && color.y == 0.0f && color.z == 0.0f;
-}
-
-// Whether an active object lies between `point` of `surface` and the end of `toLight`, the ray to
-// shading light `lightIndex`. An object whose cone clears the ray would not block it either.
-// (The tubes' lanes, which answer every tube at once, cost more here than the cones, which
-// clear most tubes with a few products and predictable branches.)
-bool inShadow(const World& world, int lightIndex, const SceneObject* surface, const Vec3& point,
-              const Vec3& toLight, float distanceSquared) {
-    const bool selfShadowing = (surface->flags & kSelfShadowing) != 0;
-    const auto& cones = world.shadowCones[lightIndex];
-    const ShadowCone::Ray ray(toLight, distanceSquared);
-    for (int i = 0; i < world.activeCount; ++i) {
-        if (world.shortcutsEnabled && cones[i].clears(ray)) {
-            continue;
-        }
-        const SceneObject* occluder = world.activeObjects[i];
-        if ((occluder->flags & kCastsNoShadow) != 0 || (occluder == surface && !selfShadowing)) {
-            continue;
-        }
-        if (occluder->intersectRay(point, toLight, distanceSquared) < 1.0f) {
-            return true;
-        }
-    }
-    return false;
 }
 
 // Adds to `out`, one light after the other, the diffuse and highlight terms of every
