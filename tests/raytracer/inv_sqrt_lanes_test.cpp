@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -71,6 +72,45 @@ std::vector<float> arguments() {
         values.push_back(1.0f);
     }
     return values;
+}
+
+[[gnu::target("avx2")]] void seedsOnEightLanes(const std::uint32_t* patterns, float* seeds) {
+    using Lanes = lanes::Lanes<8>;
+    Lanes::Bits bits;
+    std::memcpy(&bits, patterns, sizeof bits);
+    const Lanes::Floats seed = lanes::invSqrtSeeds<8>(bits);
+    std::memcpy(seeds, &seed, sizeof seed);
+}
+
+// Every entry of the table, each with random low bits, with and without the sign bit, in random
+// order so that the exponent fields 0 and 255 (which take the table's entry) share blocks with
+// the others (which never do).
+TEST(InvSqrtLanesTest, EightLanesMakeEveryEntryOfTheTable) {
+    if (!lanes::available(8)) {
+        GTEST_SKIP() << "no eight lanes on this processor";
+    }
+    std::mt19937 random(1024);
+    std::vector<std::uint32_t> patterns;
+    for (std::uint32_t index = 0; index < kInvSqrtTableSize; ++index) {
+        for (int copy = 0; copy < 8; ++copy) {
+            const std::uint32_t sign = copy % 2 == 0 ? 0 : 0x80000000u;
+            patterns.push_back(sign | index << 21 | (random() & 0x1FFFFFu));
+        }
+    }
+    std::shuffle(patterns.begin(), patterns.end(), random);
+    std::array<float, 8> seeds{};
+    for (std::size_t block = 0; block < patterns.size(); block += 8) {
+        seedsOnEightLanes(&patterns[block], seeds.data());
+        for (int lane = 0; lane < 8; ++lane) {
+            const std::uint32_t bits = patterns[block + lane];
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(seeds[lane]),
+                      std::bit_cast<std::uint32_t>(invSqrtTable[invSqrtSeedIndex(bits)]))
+                << std::hex << bits;
+            const std::uint32_t exponent = bits >> 23 & 0xFF;
+            ASSERT_EQ(lanes::invSqrtSeedScale(bits) == 0, exponent == 0 || exponent == 0xFF)
+                << std::hex << bits;
+        }
+    }
 }
 
 TEST(InvSqrtLanesTest, EveryLaneHasTheBitsOfFastInvSqrt) {
