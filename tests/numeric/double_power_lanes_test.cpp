@@ -9,9 +9,11 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <random>
 #include <vector>
 
+#include "numeric/cpu_features.h"
 #include "numeric/double_powers.h"
 #include "tests/numeric/near_halfway_inputs.h"
 #include "tests/numeric/quad_reference.h"
@@ -115,20 +117,26 @@ std::vector<double> besideOne() {
     return xs;
 }
 
-TEST(DoublePowerLanes, GiveTheScalarBitsOverLargeSamples) {
-    const std::vector<double> any = anyBits();
-    std::vector<std::vector<double>> samples[] = {
-        {powerSample(-40.0, 40.0, 1.0 / 3, true), powerSample(-1080.0, 1030.0, 1.0, true), any},
-        {powerSample(-40.0, 40.0, 1.0, false), powerSample(-0.015, 0.015, 1.0, false), any,
+// For exp2 and log2 in turn: the cube roots' arguments, wider ranges, any bits, and the inputs
+// near a halfway point.
+std::vector<std::vector<double>> samples(int power) {
+    std::vector<std::vector<double>> all[] = {
+        {powerSample(-40.0, 40.0, 1.0 / 3, true), powerSample(-1080.0, 1030.0, 1.0, true),
+         anyBits()},
+        {powerSample(-40.0, 40.0, 1.0, false), powerSample(-0.015, 0.015, 1.0, false), anyBits(),
          besideOne()},
     };
 #if DEMO_QUAD_REFERENCE
-    samples[0].push_back(numeric_test::hardExp2Inputs());
-    samples[1].push_back(numeric_test::hardLog2Inputs());
+    all[0].push_back(numeric_test::hardExp2Inputs());
+    all[1].push_back(numeric_test::hardLog2Inputs());
 #endif
+    return all[power];
+}
+
+TEST(DoublePowerLanes, GiveTheScalarBitsOverLargeSamples) {
     int misses = 0;
     for (int p = 0; p < 2; ++p) {
-        for (const std::vector<double>& xs : samples[p]) {
+        for (const std::vector<double>& xs : samples(p)) {
             expectLanesMatch(kPowers[p], xs, misses);
         }
     }
@@ -151,5 +159,61 @@ TEST(DoublePowerLanes, GiveTheScalarBitsForSpecialValues) {
     }
     EXPECT_EQ(misses, 0);
 }
+
+#if defined(__x86_64__)
+
+// The quick stage on lanes and the scalar one decide the same lanes, with the same value, over
+// the same samples: every lane on the scalar function's first path that the scalar stage decides,
+// and no other. It decides most of the cube roots' arguments, and declines some, so that both
+// ends of the lanes' work are taken.
+TEST(DoublePowerLanes, QuickStageDecidesTheLanesTheScalarOneDecides) {
+    if (!numeric::hasAvx2()) {
+        GTEST_SKIP() << "no AVX2 on this processor";
+    }
+    struct Stage {
+        unsigned (*lanes)(const double*, double*);
+        std::optional<double> (*quick)(double);
+        bool (*onFirstPath)(double);
+    };
+    const Stage stages[] = {
+        {numeric::double_power_lanes_stages::exp2QuickLanes,
+         numeric::double_powers_stages::exp2Quick,
+         [](double x) { return std::fabs(x) >= 0x1p-60 && std::fabs(x) <= 1022.0; }},
+        {numeric::double_power_lanes_stages::log2QuickLanes,
+         numeric::double_powers_stages::log2Quick,
+         [](double x) { return x >= Limits::min() && x < Limits::infinity(); }},
+    };
+    int misses = 0;
+    for (int p = 0; p < 2; ++p) {
+        const Stage& stage = stages[p];
+        const std::vector<std::vector<double>> all = samples(p);
+        for (std::size_t s = 0; s < all.size(); ++s) {
+            const std::vector<double>& xs = all[s];
+            std::size_t decided = 0;
+            for (std::size_t at = 0; at + 4 <= xs.size(); at += 4) {
+                double out[4];
+                const unsigned lanes = stage.lanes(&xs[at], out);
+                for (std::size_t i = 0; i < 4; ++i) {
+                    const double x = xs[at + i];
+                    const std::optional<double> y =
+                        stage.onFirstPath(x) ? stage.quick(x) : std::nullopt;
+                    const bool laneDecided = (lanes >> i) & 1;
+                    decided += laneDecided;
+                    if ((laneDecided != y.has_value() || (y && !sameBits(out[i], *y))) &&
+                        ++misses <= 5) {
+                        ADD_FAILURE() << kPowers[p].name << std::hexfloat << " of " << x;
+                    }
+                }
+            }
+            if (s == 0) {
+                EXPECT_GT(decided, xs.size() * 98 / 100) << kPowers[p].name;
+                EXPECT_LT(decided, xs.size()) << kPowers[p].name;
+            }
+        }
+    }
+    EXPECT_EQ(misses, 0);
+}
+
+#endif
 
 }  // namespace
