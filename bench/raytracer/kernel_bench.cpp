@@ -1,6 +1,7 @@
 // The renderer's vector kernels against their plain twins, one pixel at a time: the halo strengths
 // of the row scene's nine halo lights (plain, four and eight lanes), and the store of a pixel's
-// three channels; and a ring's secondary rays with and without the test that skips its quartic.
+// three channels; a ring's secondary rays with and without the test that skips its quartic; and
+// the cave's shadow rays, eight pixels at a time.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -15,6 +16,8 @@
 #include "raytracer/frame_render.h"
 #include "raytracer/halo_lanes.h"
 #include "raytracer/pixel_store.h"
+#include "raytracer/scene_object.h"
+#include "raytracer/shadow_rays.h"
 #include "raytracer/torus.h"
 #include "tests/raytracer/reference_scenes.h"
 
@@ -124,6 +127,63 @@ void torusRays(benchmark::State& state) {
 }
 BENCHMARK(torusRays<false>)->Name("torus_rays/solver");
 BENCHMARK(torusRays<true>)->Name("torus_rays/shortcut");
+
+// The cave's points that a 64 x 64 grid over the screen sees, each the nearest hit of its
+// pixel's ray (the sphere round the cave meets every one), in blocks of eight along a row, with
+// their rays to the light.
+struct CaveShadowRays {
+    CaveShadowRays() {
+        buildTesselCave(scene);
+        scene.aim(tesselCaveEye(3.3), {0, 0, 0});
+        std::vector<std::uint8_t> image(320 * 200 * 4);
+        renderFrame(scene.world, image.data());
+        const World& w = scene.world;
+        const Vec3 light = w.shadingLights[0]->position;
+        for (int i = 0; i < kPixels; ++i) {
+            const float x = -1.0f + static_cast<float>(i % 64) / 32.0f;
+            const float y = -1.0f + static_cast<float>(i / 64) / 32.0f;
+            const Vec3 d = w.right * x + w.up * y - w.back;
+            float nearest = kMiss;
+            const SceneObject* surface = nullptr;
+            for (int k = 0; k < w.activeCount; ++k) {
+                const float t = w.activeObjects[k]->intersectRay(w.eye, d, dot(d, d));
+                if (t < nearest) {
+                    nearest = t;
+                    surface = w.activeObjects[k];
+                }
+            }
+            if (i % 8 == 0) {
+                blocks.emplace_back();
+            }
+            const Vec3 point = w.eye + d * nearest;
+            const Vec3 toLight = light - point;
+            blocks.back().set(i % 8, surface, point, toLight, dot(toLight, toLight));
+        }
+    }
+
+    Scene scene;
+    std::vector<ShadowRayLanes> blocks;
+};
+
+// Width 0: the plain kernel, a pixel at a time; 4 or 8: the cones on lanes.
+void caveShadowRays(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    if (width != 0 && !lanes::available(width)) {
+        state.SkipWithError("not on this processor");
+        return;
+    }
+    CaveShadowRays rays;
+    const World& w = rays.scene.world;
+    for (auto _ : state) {
+        for (const ShadowRayLanes& block : rays.blocks) {
+            const int shadowed = width == 0 ? shadowedLanesPlain(w, 0, block, 0xFF)
+                                            : shadowedLanesLanes(width, w, 0, block, 0xFF);
+            benchmark::DoNotOptimize(shadowed);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kPixels);
+}
+BENCHMARK(caveShadowRays)->Name("cave_shadow_rays/lanes")->Arg(0)->Arg(4)->Arg(8);
 
 }  // namespace
 }  // namespace raytracer::reference
