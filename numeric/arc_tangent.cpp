@@ -6,6 +6,7 @@
 #include <iterator>
 #include <limits>
 
+#include "numeric/arc_tangent_quick.h"
 #include "numeric/arc_tangent_table.h"
 #include "numeric/double_double.h"
 
@@ -15,9 +16,9 @@
 //
 // Fast path: the Taylor polynomial of atan around the nearest c = i/128 (|t - c| <= 1/256),
 // its two leading terms in double-double, the rest in doubles. tools/numeric/arc_tangent_table.py
-// bounds its relative error by the remainder plus every rounding: below 2^-63.2, hence kFastError.
-// About 1.5 angles in 1000 lie that near a halfway point between two doubles and go on to the
-// accurate path.
+// bounds its relative error by the remainder plus every rounding: below 2^-63.2, hence
+// arc_tangent_quick::kError. About 1.5 angles in 1000 lie that near a halfway point between two
+// doubles and go on to the accurate path.
 //
 // Accurate path: atan(t) = atan(c) + atan(u), u = (t - c) / (1 + t c), |u| <= 1/256, the odd
 // series of atan(u) to u^13 (remainder below 2^-112), everything in double-double: error about
@@ -28,9 +29,7 @@ namespace {
 
 namespace table = arc_tangent_table;
 
-constexpr double kFastError = 0x1p-63;
-// Below this t, atan(t) = t (1 - t^2/3 ...) is t itself to far more bits than a rounding needs.
-constexpr double kTinyRatio = 0x1p-900;
+using arc_tangent_quick::kTinyRatio;
 constexpr double kSmallestNormal = std::numeric_limits<double>::min();
 
 struct Octant {
@@ -137,7 +136,7 @@ double arcTangent2(double y, double x, bool fast) {
     const bool steep = ay > ax;
     double a = steep ? ax : ay;
     double b = steep ? ay : ax;
-    if (!(a >= 0x1p-500 && b <= 0x1p500)) {
+    if (!(a >= arc_tangent_quick::kLeastSide && b <= arc_tangent_quick::kGreatestSide)) {
         // Out of the range where the ratio's products keep every bit: b scaled to [1, 2), exact
         // for b, and for a too unless a / b is tiny anyway.
         if (!(b >= 0x1p-600 && b < 0x1p600)) {
@@ -163,7 +162,7 @@ double arcTangent2(double y, double x, bool fast) {
         const DoubleDouble atanT = fastArcTangent(t, segment);
         const DoubleDouble high = twoSum(o.base.hi, o.sign * atanT.hi);
         const DoubleDouble angle{high.hi, high.lo + (o.base.lo + o.sign * atanT.lo)};
-        if (const auto rounded = roundedIfSure(angle, kFastError)) {
+        if (const auto rounded = roundedIfSure(angle, arc_tangent_quick::kError)) {
             return std::copysign(*rounded, y);
         }
     }

@@ -12,30 +12,39 @@
 
 namespace numeric {
 
-struct DoubleDouble {
-    double hi;
-    double lo;
+// A pair of one kind of value, doubles or the lanes of a vector of doubles, which the steps
+// below treat alike, each lane rounding as one double: the vector kernels take the very steps
+// the scalar functions do.
+template <typename Real>
+struct Unevaluated {
+    Real hi;
+    Real lo;
 };
 
+using DoubleDouble = Unevaluated<double>;
+
 // a + b exactly, when |a| >= |b| or a is zero.
-inline DoubleDouble fastTwoSum(double a, double b) {
-    const double s = a + b;
+template <typename Real>
+inline Unevaluated<Real> fastTwoSum(const Real& a, const Real& b) {
+    const Real s = a + b;
     return {s, b - (s - a)};
 }
 
 // a + b exactly, for any order of magnitude.
-inline DoubleDouble twoSum(double a, double b) {
-    const double s = a + b;
-    const double bb = s - a;
+template <typename Real>
+inline Unevaluated<Real> twoSum(const Real& a, const Real& b) {
+    const Real s = a + b;
+    const Real bb = s - a;
     return {s, (a - (s - bb)) + (b - bb)};
 }
 
 // a = hi + lo exactly, hi of 26 significant bits and lo of 26 besides its sign (Dekker), so that
 // the product of two halves is exact.
-inline DoubleDouble split(double a) {
+template <typename Real>
+inline Unevaluated<Real> split(const Real& a) {
     constexpr double kSplitter = 134217729.0;  // 2^27 + 1
-    const double c = kSplitter * a;
-    const double hi = c - (c - a);
+    const Real c = kSplitter * a;
+    const Real hi = c - (c - a);
     return {hi, a - hi};
 }
 
@@ -47,10 +56,11 @@ inline double withoutLowBits(double x, int count) {
 }
 
 // a * b exactly.
-inline DoubleDouble twoProduct(double a, double b) {
+template <typename Real>
+inline Unevaluated<Real> twoProduct(const Real& a, const Real& b) {
     const auto [aHi, aLo] = split(a);
     const auto [bHi, bLo] = split(b);
-    const double p = a * b;
+    const Real p = a * b;
     return {p, ((aHi * bHi - p) + aHi * bLo + aLo * bHi) + aLo * bLo};
 }
 

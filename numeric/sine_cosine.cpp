@@ -10,6 +10,7 @@
 
 #include "numeric/double_double.h"
 #include "numeric/quadrant_reduction.h"
+#include "numeric/sine_cosine_quick.h"
 #include "numeric/sine_cosine_tables.h"
 
 namespace numeric {
@@ -22,7 +23,7 @@ using namespace sine_cosine_tables;
 // series cut after e^7 and e^6 (2^-78); and the tail of small terms, below 2^-15 R, summed and
 // multiplied in double precision (six roundings of at most 2^-69 R, and 2^-67 R from the series'
 // own roundings). 2^-64 leaves room for the test's own sums.
-constexpr double kQuickError = 0x1p-64;
+using sine_cosine_quick::kError;
 
 // cos(quadrant pi/2 + r) = sign (A cos e + B sin e).
 struct Argument {
@@ -35,7 +36,7 @@ struct Argument {
 
 constexpr double kQuadrantSign[4] = {1.0, -1.0, -1.0, 1.0};
 constexpr double kQuadrantOdd[4] = {0.0, 1.0, 0.0, 1.0};
-constexpr double kIntegerShift = 0x1.8p52;  // adding it rounds to an integer, ties to even
+using sine_cosine_quick::kIntegerShift;
 
 // The table's point i/128 (signed as r) and what follows from the quadrant, the rest of r
 // given: odd quadrants take +-sin|r| (times r's sign), even ones +-cos|r|.
@@ -62,9 +63,9 @@ Argument argumentOf(int quadrant, DoubleDouble r) {
 
 // Where the quick reduction serves: |k| < 2^19, so that k times the 33-bit parts of pi/2 is
 // exact.
-constexpr double kQuickReductionLimit = 0x1p19;
+using sine_cosine_quick::kReductionLimit;
 
-// Cody-Waite, for |x| < kQuickReductionLimit, with the table's point taken off on the way:
+// Cody-Waite, for |x| < kReductionLimit, with the table's point taken off on the way:
 // t = x - k P1 (exact, Sterbenz) lies within 2^-14 of r, the point i/128 nearest t is within
 // a factor 2 of it, so that t - i/128 is exact too; then -k P2 (exact) and -k P3. The
 // error is absolute: below 2^-103 from pi/2's tail after P3, 2^-102 from rounding k P3, and 2^-105
@@ -76,7 +77,7 @@ inline std::optional<Argument> quickArgument(double x, int quadrantShift) {
     const double i = (t * 128.0 + kIntegerShift) - kIntegerShift;
     const DoubleDouble s = twoSum(t - i * 0x1p-7, -k * kHalfPi2);
     const DoubleDouble rest = fastTwoSum(s.hi, s.lo - k * kHalfPi3);
-    if (i == 0.0 && std::fabs(rest.hi) < 0x1p-30) {
+    if (i == 0.0 && std::fabs(rest.hi) < sine_cosine_quick::kLeastRemainder) {
         return std::nullopt;
     }
     return argumentAt((static_cast<int>(k) + quadrantShift) & 3, static_cast<int>(std::fabs(i)),
@@ -128,7 +129,7 @@ double precisely(const Argument& arg) {
 double exactly(double x, int quadrantShift, bool quickTried) {
     const Argument arg = exactArgument(x, quadrantShift);
     if (!quickTried) {
-        if (const std::optional<double> y = roundedIfSure(quickly(arg), kQuickError)) {
+        if (const std::optional<double> y = roundedIfSure(quickly(arg), kError)) {
             return *y;
         }
     }
@@ -137,9 +138,9 @@ double exactly(double x, int quadrantShift, bool quickTried) {
 
 // cos(quadrantShift pi/2 + x), for |x| >= 2^-27 and finite.
 double shiftedCosine(double x, int quadrantShift) {
-    if (std::fabs(x) < kQuickReductionLimit) {
+    if (std::fabs(x) < kReductionLimit) {
         if (const std::optional<Argument> arg = quickArgument(x, quadrantShift)) {
-            if (const std::optional<double> y = roundedIfSure(quickly(*arg), kQuickError)) {
+            if (const std::optional<double> y = roundedIfSure(quickly(*arg), kError)) {
                 return *y;
             }
             return exactly(x, quadrantShift, true);
@@ -163,7 +164,7 @@ double sinDouble(double x) {
 
 double cosDouble(double x) {
     const double ax = std::fabs(x);
-    if (ax < 0x1p-27) {
+    if (ax < sine_cosine_quick::kCosineIsOne) {
         return 1.0;  // x^2/2 is below half an ulp under 1
     }
     if (!(ax <= 0x1.fffffffffffffp1023)) {

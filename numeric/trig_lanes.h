@@ -4,10 +4,16 @@
 
 namespace numeric {
 
-// out[i] = atan2Double(y[i], x[i]) for i = 0..3, bit for bit.
+// out[i] = atan2Double(y[i], x[i]) for i = 0..3, bit for bit; out may be y or x.
 void atan2DoubleLanes(const double* y, const double* x, double* out);
 
-// out[i] = cosDouble(x[i]) for i = 0..3, bit for bit.
+// out[i] = cosDouble(x[i]) for i = 0..3, bit for bit; out may be x.
 void cosDoubleLanes(const double* x, double* out);
+
+// The quick stage alone, on lanes where the processor has AVX2: bit i of the result set where
+// lane i's quick stage rounds with certainty, out[i] then holding the scalar function's value;
+// 0 elsewhere. The functions above complete the other lanes by the scalar functions.
+int atan2DoubleQuickLanes(const double* y, const double* x, double* out);
+int cosDoubleQuickLanes(const double* x, double* out);
 
 }  // namespace numeric
