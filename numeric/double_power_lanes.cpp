@@ -1,8 +1,9 @@
 // The quick stage of each function on four lanes with AVX2: the scalar quick stage's double
 // operations in its order, none fused, so that each lane's value and its decision are the scalar
-// one's; the table index and the exponent by 64-bit integer steps. Every lane it does not
-// decide, or whose argument needs one of the scalar function's special branches, goes through
-// the scalar function, which is correctly rounded: the result of each lane is the scalar's.
+// one's; the table index and the exponent by 64-bit integer steps, the table's pairs of values by
+// two-double loads (faster here than gathers). A group with a lane it does not decide, or whose
+// argument needs one of the scalar function's special branches, goes wholly through the scalar
+// function: about one group in 25 of the cube roots' arguments.
 #include "numeric/double_power_lanes.h"
 
 #include <bit>
@@ -20,6 +21,16 @@
 namespace numeric {
 
 namespace {
+
+// Lane by lane through the scalar function, out written only at the end as it may be x.
+template <double (*Scalar)(double)>
+[[gnu::noinline]] void plainLanes(const double* x, double* out) {
+    double values[4];
+    for (int i = 0; i < 4; ++i) {
+        values[i] = Scalar(x[i]);
+    }
+    std::memcpy(out, values, sizeof values);
+}
 
 #if defined(__x86_64__)
 
@@ -95,22 +106,21 @@ struct Rounded {
     return {up, _mm256_cmp_pd(up, down, _CMP_EQ_OQ)};
 }
 
-// The decided lanes of `rounded` outside `outside`, as bits.
-[[gnu::target("avx2")]] inline unsigned decidedLanes(const Rounded& rounded, __m256i outside) {
-    return static_cast<unsigned>(
-        _mm256_movemask_pd(_mm256_andnot_pd(_mm256_castsi256_pd(outside), rounded.agree)));
+// The quick stage's results on the lanes and, as bits (lane i as bit i), the lanes it decided.
+struct Decided {
+    __m256d value;
+    unsigned lanes;
+};
+
+// The lanes of `rounded` that agree, but for those `outside` the stage's path.
+[[gnu::target("avx2")]] inline Decided decided(__m256d value, const Rounded& rounded,
+                                               __m256i outside) {
+    return {value, static_cast<unsigned>(_mm256_movemask_pd(
+                       _mm256_andnot_pd(_mm256_castsi256_pd(outside), rounded.agree)))};
 }
 
-#endif
-
-}  // namespace
-
-#if defined(__x86_64__)
-
-namespace double_power_lanes_stages {
-
 // exp2Double's first path and reduceExp2, then exp2Quick and the scale by 2^exponent.
-[[gnu::target("avx2")]] unsigned exp2QuickLanes(const double* xs, double* out) {
+[[gnu::target("avx2")]] inline Decided exp2OnLanes(const double* xs) {
     const __m256d x = _mm256_loadu_pd(xs);
     const __m256i absBits = _mm256_castpd_si256(magnitude(x));
     const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi64(broadcast(bitsOf(0x1p-60)), absBits),
@@ -137,12 +147,11 @@ namespace double_power_lanes_stages {
     const __m256d margin =
         multiply(hi, add(multiply(broadcast(0x1.7p-51), magnitude(r)), broadcast(0x1p-66)));
     const Rounded rounded = roundedIfWithinLanes(hi, lo, margin);
-    _mm256_storeu_pd(out, multiply(rounded.value, _mm256_castsi256_pd(scaleBits)));
-    return decidedLanes(rounded, outside);
+    return decided(multiply(rounded.value, _mm256_castsi256_pd(scaleBits)), rounded, outside);
 }
 
 // log2Double's first path and locateLog2, then log2Quick.
-[[gnu::target("avx2")]] unsigned log2QuickLanes(const double* xs, double* out) {
+[[gnu::target("avx2")]] inline Decided log2OnLanes(const double* xs) {
     const __m256i bits = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xs));
     // Positive normal: 2^52 <= bits < those of infinity, compared as signed (negatives below).
     const __m256i outside =
@@ -186,47 +195,67 @@ namespace double_power_lanes_stages {
     const __m256d margin =
         add(multiply(broadcast(0x1p-50), add(rSquare, magnitude(rest))), broadcast(0x1p-75));
     const Rounded rounded = roundedIfWithinLanes(hi, lo, margin);
-    _mm256_storeu_pd(out, rounded.value);
-    return decidedLanes(rounded, outside);
+    return decided(rounded.value, rounded, outside);
+}
+
+// The four lanes of the quick stage where it decides them all; otherwise, for the few groups
+// with a lane it declines, all four through the scalar function.
+template <Decided (*Quick)(const double*), double (*Scalar)(double)>
+[[gnu::target("avx2")]] void onLanes(const double* x, double* out) {
+    const Decided d = Quick(x);
+    if (d.lanes == 15u) [[likely]] {
+        _mm256_storeu_pd(out, d.value);
+        return;
+    }
+    plainLanes<Scalar>(x, out);
+}
+
+// Asked once in this file, as every call of the lanes asks.
+[[gnu::always_inline]] inline bool avx2() {
+    static const bool has = hasAvx2();
+    return has;
+}
+
+#endif
+
+}  // namespace
+
+#if defined(__x86_64__)
+
+namespace double_power_lanes_stages {
+
+[[gnu::target("avx2")]] unsigned exp2QuickLanes(const double* x, double* out) {
+    const Decided d = exp2OnLanes(x);
+    _mm256_storeu_pd(out, d.value);
+    return d.lanes;
+}
+
+[[gnu::target("avx2")]] unsigned log2QuickLanes(const double* x, double* out) {
+    const Decided d = log2OnLanes(x);
+    _mm256_storeu_pd(out, d.value);
+    return d.lanes;
 }
 
 }  // namespace double_power_lanes_stages
 
 #endif
 
-namespace {
-
-using QuickLanes = unsigned (*)(const double*, double*);
-
-#if defined(__x86_64__)
-constexpr QuickLanes kExp2QuickLanes = double_power_lanes_stages::exp2QuickLanes;
-constexpr QuickLanes kLog2QuickLanes = double_power_lanes_stages::log2QuickLanes;
-#else
-constexpr QuickLanes kExp2QuickLanes = nullptr;
-constexpr QuickLanes kLog2QuickLanes = nullptr;
-#endif
-
-// The lanes the quick stage on lanes decides (none without AVX2), every other one through the
-// scalar function; out written only at the end, as it may be x.
-inline void fourLanes(const double* x, double* out, QuickLanes quickLanes,
-                      double (*scalar)(double)) {
-    double values[4];
-    const unsigned decided = quickLanes != nullptr && hasAvx2() ? quickLanes(x, values) : 0u;
-    for (unsigned declined = ~decided & 15u; declined != 0; declined &= declined - 1) {
-        const int i = std::countr_zero(declined);
-        values[i] = scalar(x[i]);
-    }
-    std::memcpy(out, values, sizeof values);
-}
-
-}  // namespace
-
 void exp2DoubleLanes(const double* x, double* out) {
-    fourLanes(x, out, kExp2QuickLanes, exp2Double);
+#if defined(__x86_64__)
+    if (avx2()) {
+        return onLanes<exp2OnLanes, exp2Double>(x, out);
+    }
+#endif
+    plainLanes<exp2Double>(x, out);
 }
 
 void log2DoubleLanes(const double* x, double* out) {
-    fourLanes(x, out, kLog2QuickLanes, log2Double);
+#if defined(__x86_64__)
+    if (avx2()) {
+        return onLanes<log2OnLanes, log2Double>(x, out);
+    }
+#endif
+    plainLanes<log2Double>(x, out);
 }
 
 }  // namespace numeric
