@@ -1,6 +1,7 @@
-// exp2FloatLanes, log2FloatLanes and powerFloatLanes give the scalar functions' bits on every
-// lane: over large seeded samples of all floats and of the highlight's ranges, over every
-// exponent, and over the special values, each on every lane beside ordinary values.
+// exp2FloatLanes, log2FloatLanes and powerFloatLanes, and the narrower lanes they stand in for
+// where AVX2 is missing, give the scalar functions' bits on every lane: over large seeded samples
+// of all floats and of the highlight's ranges, over every exponent, and over the special values,
+// each on every lane beside ordinary values.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "numeric/float_power_lanes.h"
+#include "numeric/float_power_lanes_widths.h"
 #include "numeric/float_powers.h"
 
 namespace {
@@ -31,17 +33,15 @@ bool sameBits(float a, float b) {
            (std::isnan(a) && std::isnan(b));
 }
 
-// Eight lanes at a time against the scalar functions, the power with `exponents` over `xs` as
-// its bases; the first few misses reported.
-void expectLanesMatch(const std::vector<float>& xs, const std::vector<float>& exponents,
-                      int& misses) {
+void expectLanesMatch(const numeric::FloatPowerLanes& lanes, const std::vector<float>& xs,
+                      const std::vector<float>& exponents, int& misses) {
     for (std::size_t at = 0; at + 8 <= xs.size(); at += 8) {
         float exp2s[8];
         float log2s[8];
         float powers[8];
-        numeric::exp2FloatLanes(&xs[at], exp2s);
-        numeric::log2FloatLanes(&xs[at], log2s);
-        numeric::powerFloatLanes(&exponents[at], &xs[at], powers);
+        lanes.exp2(&xs[at], exp2s);
+        lanes.log2(&xs[at], log2s);
+        lanes.power(&exponents[at], &xs[at], powers);
         for (std::size_t i = 0; i < 8; ++i) {
             const float x = xs[at + i];
             const float n = exponents[at + i];
@@ -54,6 +54,20 @@ void expectLanesMatch(const std::vector<float>& xs, const std::vector<float>& ex
                               << (powerOk ? "" : " power");
             }
         }
+    }
+}
+
+// The lanes the callers get, and those of SSE2 alone.
+const numeric::FloatPowerLanes kLanes[] = {
+    {numeric::exp2FloatLanes, numeric::log2FloatLanes, numeric::powerFloatLanes},
+    numeric::floatPowerLanesOfWidth(4)};
+
+// Eight values at a time against the scalar functions, on every set of lanes, the power with
+// `exponents` over `xs` as its bases; the first few misses reported.
+void expectLanesMatch(const std::vector<float>& xs, const std::vector<float>& exponents,
+                      int& misses) {
+    for (const numeric::FloatPowerLanes& lanes : kLanes) {
+        expectLanesMatch(lanes, xs, exponents, misses);
     }
 }
 
