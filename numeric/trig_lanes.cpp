@@ -72,15 +72,6 @@ constexpr std::int64_t kSignBit = std::int64_t{1} << 63;
     return _mm256_cvtepi32_pd(reinterpret_cast<__m128i>(value));
 }
 
-// base[index[i]] on each lane (the masked form: the plain one reads an undefined register, which
-// the compiler warns of).
-[[gnu::target("avx2"), gnu::always_inline]] inline Doubles gather(const double* base,
-                                                                  Indices index) {
-    const __m256d every = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-    return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), base, reinterpret_cast<__m128i>(index),
-                                    every, 8);
-}
-
 [[gnu::target("avx2"), gnu::always_inline]] inline int maskBits(Words mask) {
     return _mm256_movemask_pd(reinterpret_cast<__m256d>(mask));
 }
@@ -102,21 +93,43 @@ constexpr std::int64_t kSignBit = std::int64_t{1} << 63;
 
 namespace table = arc_tangent_table;
 
+// The entries are read as rows of doubles.
 static_assert(sizeof(table::Segment) == (4 + table::kDegree - 1) * sizeof(double));
-constexpr int kSegmentDoubles = sizeof(table::Segment) / sizeof(double);
+
+// Four doubles from `offset` on in each lane's own row, turned about: columns[k] holds every
+// row's k-th.
+[[gnu::target("avx2"), gnu::always_inline]] inline void transpose(const double* const (&rows)[4],
+                                                                  int offset, Doubles* columns) {
+    const __m256d r0 = _mm256_loadu_pd(rows[0] + offset);
+    const __m256d r1 = _mm256_loadu_pd(rows[1] + offset);
+    const __m256d r2 = _mm256_loadu_pd(rows[2] + offset);
+    const __m256d r3 = _mm256_loadu_pd(rows[3] + offset);
+    const __m256d low01 = _mm256_unpacklo_pd(r0, r1);
+    const __m256d high01 = _mm256_unpackhi_pd(r0, r1);
+    const __m256d low23 = _mm256_unpacklo_pd(r2, r3);
+    const __m256d high23 = _mm256_unpackhi_pd(r2, r3);
+    columns[0] = _mm256_permute2f128_pd(low01, low23, 0x20);
+    columns[1] = _mm256_permute2f128_pd(high01, high23, 0x20);
+    columns[2] = _mm256_permute2f128_pd(low01, low23, 0x31);
+    columns[3] = _mm256_permute2f128_pd(high01, high23, 0x31);
+}
 
 // The segment's Taylor polynomial, as fastArcTangent in numeric/arc_tangent.cpp.
 [[gnu::target("avx2"), gnu::always_inline]] inline Pair quickArcTangent(Pair t, Indices segment) {
-    const double* base = &table::kSegment[0].atan.hi;
-    const Indices at = segment * kSegmentDoubles;
-    const Doubles atanHi = gather(base, at);
-    const Doubles atanLo = gather(base + 1, at);
-    const Doubles slopeHi = gather(base + 2, at);
-    const Doubles slopeLo = gather(base + 3, at);
-    Doubles a[table::kDegree - 1];
-    for (int k = 0; k < table::kDegree - 1; ++k) {
-        a[k] = gather(base + 4 + k, at);
+    // Each lane's segment read as three rows of four: atan and slope, taylor[0..3], taylor[3..6].
+    const double* entry[4];
+    for (int lane = 0; lane < 4; ++lane) {
+        entry[lane] = &table::kSegment[segment[lane]].atan.hi;
     }
+    Doubles head[4];
+    Doubles a[table::kDegree - 1];
+    transpose(entry, 0, head);
+    transpose(entry, 4, &a[0]);
+    transpose(entry, 7, &a[3]);
+    const Doubles atanHi = head[0];
+    const Doubles atanLo = head[1];
+    const Doubles slopeHi = head[2];
+    const Doubles slopeLo = head[3];
     const Doubles dHi = t.hi - toDoubles(segment) * broadcast(1.0 / table::kSegments);
     const Doubles d = dHi + t.lo;
     const Doubles d2 = d * d;
@@ -176,6 +189,7 @@ constexpr int kSegmentDoubles = sizeof(table::Segment) / sizeof(double);
 
 namespace tables = sine_cosine_tables;
 
+// The entries are read as rows of doubles.
 static_assert(sizeof(tables::TableValue) == 4 * sizeof(double));
 
 // The lanes cosDouble's quick stage decides (Cody-Waite's reduction, then the table's point and
@@ -207,20 +221,29 @@ static_assert(sizeof(tables::TableValue) == 4 * sizeof(double));
     const Doubles rSign = withSignOf(broadcast(1.0), t);
     const Indices odd = quadrant & 1;
     const Doubles oddness = toDoubles(odd);
-    const Indices bAt = index * 8 + odd * 4;
-    const Indices aAt = index * 8 + (1 - odd) * 4;
-    const double* table = &tables::kSineCosineAt[0][0].value.hi;
-    const Doubles aHi = gather(table, aAt);
-    const Doubles aLo = gather(table + 1, aAt);
+    // Each lane's entry[1 - odd] (A) and entry[odd] (B), four doubles each: value, head, rest.
+    const double* aRows[4];
+    const double* bRows[4];
+    for (int lane = 0; lane < 4; ++lane) {
+        const tables::TableValue* entry = tables::kSineCosineAt[index[lane]];
+        aRows[lane] = &entry[1 - odd[lane]].value.hi;
+        bRows[lane] = &entry[odd[lane]].value.hi;
+    }
+    Doubles aEntry[4];
+    Doubles bEntry[4];
+    transpose(aRows, 0, aEntry);
+    transpose(bRows, 0, bEntry);
+    const Doubles aHi = aEntry[0];
+    const Doubles aLo = aEntry[1];
     const Doubles eSign = rSign * (broadcast(2.0) * oddness - broadcast(1.0));
     // kQuadrantSign: -1 for quadrants 1 and 2.
     const Words negative = reinterpret_cast<Words>(
         _mm256_cvtepi32_epi64(reinterpret_cast<__m128i>(((quadrant + 1) & 2) != 0)));
     const Doubles quadrantSign = select(negative, broadcast(-1.0), broadcast(1.0));
     const Doubles sign = quadrantSign * (broadcast(1.0) + oddness * (rSign - broadcast(1.0)));
-    const Doubles bHi = gather(table, bAt) * eSign;
-    const Doubles bHead = gather(table + 2, bAt) * eSign;
-    const Doubles bRest = gather(table + 3, bAt) * eSign;
+    const Doubles bHi = bEntry[0] * eSign;
+    const Doubles bHead = bEntry[2] * eSign;
+    const Doubles bRest = bEntry[3] * eSign;
     const Doubles e = rest.hi;
     const Doubles eLow = rest.lo;
 
@@ -265,25 +288,20 @@ int cosDoubleQuickLanes(const double*, double*) {
 
 #endif
 
-// The arguments copied first, so that out may be one of them.
+// Each lane's argument read before its result is written, so that out may be one of them.
 void atan2DoubleLanes(const double* y, const double* x, double* out) {
-    const double ys[4] = {y[0], y[1], y[2], y[3]};
-    const double xs[4] = {x[0], x[1], x[2], x[3]};
-    const int decided = atan2DoubleQuickLanes(ys, xs, out);
+    double quick[4];
+    const int decided = atan2DoubleQuickLanes(y, x, quick);
     for (int i = 0; i < 4; ++i) {
-        if ((decided >> i & 1) == 0) {
-            out[i] = atan2Double(ys[i], xs[i]);
-        }
+        out[i] = (decided >> i & 1) != 0 ? quick[i] : atan2Double(y[i], x[i]);
     }
 }
 
 void cosDoubleLanes(const double* x, double* out) {
-    const double xs[4] = {x[0], x[1], x[2], x[3]};
-    const int decided = cosDoubleQuickLanes(xs, out);
+    double quick[4];
+    const int decided = cosDoubleQuickLanes(x, quick);
     for (int i = 0; i < 4; ++i) {
-        if ((decided >> i & 1) == 0) {
-            out[i] = cosDouble(xs[i]);
-        }
+        out[i] = (decided >> i & 1) != 0 ? quick[i] : cosDouble(x[i]);
     }
 }
 
