@@ -143,7 +143,7 @@ static_assert(sizeof(table::Segment) == (4 + table::kDegree - 1) * sizeof(double
     return {lead.hi, (lead.lo + small) + rest};
 }
 
-// The lanes atan2Double's quick stage decides, their angles in out.
+// The lanes atan2Double's quick stage decides, their angles written to out (and nothing else).
 [[gnu::target("avx2")]] int atan2DoubleQuick(const double* yIn, const double* xIn, double* out) {
     namespace quick = arc_tangent_quick;
     const Doubles y = load(yIn);
@@ -183,7 +183,7 @@ static_assert(sizeof(table::Segment) == (4 + table::kDegree - 1) * sizeof(double
     const Pair angle{high.hi, high.lo + (baseLo + sign * atanT.lo)};
     Doubles rounded;
     const Words decided = roundedIfSure(angle, quick::kError, rounded) & inRange & notTiny;
-    _mm256_storeu_pd(out, withSignOf(rounded, y));
+    _mm256_maskstore_pd(out, reinterpret_cast<__m256i>(decided), withSignOf(rounded, y));
     return maskBits(decided);
 }
 
@@ -194,7 +194,7 @@ static_assert(sizeof(tables::TableValue) == 4 * sizeof(double));
 
 // The lanes cosDouble's quick stage decides (Cody-Waite's reduction, then the table's point and
 // the short series, as quickArgument, argumentAt and quickly in numeric/sine_cosine.cpp with no
-// quadrant shift), their cosines in out.
+// quadrant shift), their cosines written to out (and nothing else).
 [[gnu::target("avx2")]] int cosDoubleQuick(const double* xIn, double* out) {
     namespace quick = sine_cosine_quick;
     const Doubles shift = broadcast(quick::kIntegerShift);
@@ -262,7 +262,7 @@ static_assert(sizeof(tables::TableValue) == 4 * sizeof(double));
     Doubles rounded;
     const Words decided =
         roundedIfSure({sum.hi * sign, tail * sign}, quick::kError, rounded) & inRange & reduced;
-    _mm256_storeu_pd(out, rounded);
+    _mm256_maskstore_pd(out, reinterpret_cast<__m256i>(decided), rounded);
     return maskBits(decided);
 }
 
@@ -288,20 +288,23 @@ int cosDoubleQuickLanes(const double*, double*) {
 
 #endif
 
-// Each lane's argument read before its result is written, so that out may be one of them.
+// The quick stage writes only the lanes it decides, the scalar function each other one after
+// reading its argument: out may be an argument.
 void atan2DoubleLanes(const double* y, const double* x, double* out) {
-    double quick[4];
-    const int decided = atan2DoubleQuickLanes(y, x, quick);
+    const int decided = atan2DoubleQuickLanes(y, x, out);
     for (int i = 0; i < 4; ++i) {
-        out[i] = (decided >> i & 1) != 0 ? quick[i] : atan2Double(y[i], x[i]);
+        if ((decided >> i & 1) == 0) {
+            out[i] = atan2Double(y[i], x[i]);
+        }
     }
 }
 
 void cosDoubleLanes(const double* x, double* out) {
-    double quick[4];
-    const int decided = cosDoubleQuickLanes(x, quick);
+    const int decided = cosDoubleQuickLanes(x, out);
     for (int i = 0; i < 4; ++i) {
-        out[i] = (decided >> i & 1) != 0 ? quick[i] : cosDouble(x[i]);
+        if ((decided >> i & 1) == 0) {
+            out[i] = cosDouble(x[i]);
+        }
     }
 }
 

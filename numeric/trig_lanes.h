@@ -11,8 +11,9 @@ void atan2DoubleLanes(const double* y, const double* x, double* out);
 void cosDoubleLanes(const double* x, double* out);
 
 // The quick stage alone, on lanes where the processor has AVX2: bit i of the result set where
-// lane i's quick stage rounds with certainty, out[i] then holding the scalar function's value;
-// 0 elsewhere. The functions above complete the other lanes by the scalar functions.
+// lane i's quick stage rounds with certainty, out[i] then written with the scalar function's
+// value; the other lanes of out left as they were. 0 where the processor lacks AVX2. The
+// functions above complete the other lanes by the scalar functions.
 int atan2DoubleQuickLanes(const double* y, const double* x, double* out);
 int cosDoubleQuickLanes(const double* x, double* out);
 

@@ -1,5 +1,5 @@
 // atan2 and cosine of four values at once, on lanes against four scalar calls, over the torus
-// cubic's inputs: arc cosines atan2(sqrt(1 - x^2), x) and cosines of angles in [0, 2 pi/3]. An
+// cubic's inputs: arc cosines atan2(sqrt(1 - x^2), x) and cosines of angles in [-pi/3, 2 pi/3]. An
 // item is a group of four values.
 #include <benchmark/benchmark.h>
 
@@ -56,7 +56,7 @@ void BM_ArcCosineScalar(benchmark::State& state) {
 constexpr double kPi = 3.141592653589793;
 
 void BM_CosineLanes(benchmark::State& state) {
-    timeEachCall(state, groups(0.0, 2 * kPi / 3, false), [](const Group& g) {
+    timeEachCall(state, groups(-kPi / 3, 2 * kPi / 3, false), [](const Group& g) {
         Four out;
         numeric::cosDoubleLanes(g.x.data(), out.data());
         return out;
@@ -64,7 +64,7 @@ void BM_CosineLanes(benchmark::State& state) {
 }
 
 void BM_CosineScalar(benchmark::State& state) {
-    timeEachCall(state, groups(0.0, 2 * kPi / 3, false), [](const Group& g) {
+    timeEachCall(state, groups(-kPi / 3, 2 * kPi / 3, false), [](const Group& g) {
         Four out;
         for (int i = 0; i < 4; ++i) {
             out[i] = numeric::cosDouble(g.x[i]);

@@ -81,20 +81,22 @@ Decided expectLanesMatch(const std::vector<double>& ys, const std::vector<double
     return decided;
 }
 
-// x uniform on [lo, hi), or (lo > hi) any finite double; y the cubic's sqrt(1 - x^2) where
-// arcCosine, else of either sign and any exponent in [-40, 40).
+// x uniform on [lo, hi), or (lo > hi) any finite double; y the cubic's sqrt(1 - x^2), its x
+// every other time within 2^-k of +-1 for every k, where arcCosine, else of either sign and any
+// exponent in [-40, 40). Where cubic, the quick stages decide all but about 1.5 in 1000 lanes.
 struct Sample {
     const char* name;
     double lo;
     double hi;
     bool arcCosine;
+    bool cubic;
 };
 
-constexpr Sample kSamples[] = {{"cubic", -1.0, 1.0, true},
-                               {"cubic cosine", 0.0, 2 * kPi / 3, false},
-                               {"quick reduction", -0x1p19, 0x1p19, false},
-                               {"near the limit", 0x1p19 - 8, 0x1p19 + 8, false},
-                               {"every exponent", 1.0, 0.0, false}};
+constexpr Sample kSamples[] = {{"cubic arc cosines", -1.0, 1.0, true, true},
+                               {"cubic cosines", -kPi / 3, 2 * kPi / 3, false, true},
+                               {"quick reduction", -0x1p19, 0x1p19, false, false},
+                               {"near the limit", 0x1p19 - 8, 0x1p19 + 8, false, false},
+                               {"every exponent", 1.0, 0.0, false, false}};
 
 TEST(TrigLanes, GiveTheScalarBitsOverLargeSamples) {
     for (const Sample& sample : kSamples) {
@@ -102,6 +104,7 @@ TEST(TrigLanes, GiveTheScalarBitsOverLargeSamples) {
         std::mt19937_64 random(41);
         std::uniform_int_distribution<int> exponent(-40, 39);
         std::uniform_real_distribution<double> signedUnit(-1.0, 1.0);
+        std::uniform_real_distribution<double> mantissa(1.0, 2.0);
         std::vector<double> ys;
         std::vector<double> xs;
         for (int i = 0; i < 200000; ++i) {
@@ -112,16 +115,16 @@ TEST(TrigLanes, GiveTheScalarBitsOverLargeSamples) {
             } else {
                 x = sample.lo + (sample.hi - sample.lo) * std::ldexp(double(bits >> 11), -53);
             }
+            if (sample.arcCosine && i % 2 == 1) {
+                x = std::copysign(1.0 - std::ldexp(mantissa(random), -1 - i / 2 % 53), x);
+            }
             xs.push_back(x);
             ys.push_back(sample.arcCosine ? std::sqrt(1.0 - x * x)
                                           : std::ldexp(signedUnit(random), exponent(random)));
         }
         const Decided decided = expectLanesMatch(ys, xs);
-        // The cubic's ranges: all but about 1.5 in 1000 decided on lanes, wherever they run.
-        if (sample.arcCosine && numeric::hasAvx2()) {
+        if (sample.cubic && numeric::hasAvx2()) {
             EXPECT_GT(decided.arcTangents, decided.lanes * 0.99);
-        }
-        if (sample.lo == 0.0 && numeric::hasAvx2()) {
             EXPECT_GT(decided.cosines, decided.lanes * 0.99);
         }
     }
