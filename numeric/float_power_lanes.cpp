@@ -4,7 +4,6 @@
 // halves of four doubles, SSE2 four floats at a time as two pairs.
 #include "numeric/float_power_lanes.h"
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -23,11 +22,18 @@ namespace {
 
 using namespace float_powers;
 
-// log2's table entries for the lanes, in two halves.
+// A vector of doubles for each half of the lanes.
+template <typename Doubles>
+struct Halves {
+    Doubles low;
+    Doubles high;
+};
+
+// log2's table entries for the lanes.
 template <typename Doubles>
 struct LogLanes {
-    Doubles invc[2];
-    Doubles logc[2];
+    Halves<Doubles> invc;
+    Halves<Doubles> logc;
 };
 
 void exp2Plain(const float* x, float* out) {
@@ -60,6 +66,8 @@ struct Lanes {
     using Ints [[gnu::vector_size(kWidth * 4)]] = std::int32_t;
     using Doubles [[gnu::vector_size(kWidth * 4)]] = double;
     using Wide [[gnu::vector_size(kWidth * 4)]] = std::uint64_t;
+    // The doubles of all the lanes, in two registers.
+    using AllDoubles [[gnu::vector_size(kWidth * 8)]] = double;
 };
 using Four = Lanes<4>;
 using Eight = Lanes<8>;
@@ -71,37 +79,47 @@ template <typename Vector, typename Mask>
                                     (reinterpret_cast<Mask>(other) & ~mask));
 }
 
-// The doubles of the low (kHalf 0) or high half of the lanes, and the floats nearest two halves'
-// doubles: one conversion instruction each, where the compiler's own conversions take several.
-template <int kHalf>
-[[gnu::always_inline]] inline Four::Doubles doublesOf(Four::Floats x) {
-    return _mm_cvtps_pd(kHalf == 0 ? x : _mm_movehl_ps(x, x));
-}
-template <int kHalf>
-[[gnu::always_inline]] inline Four::Doubles doublesOf(Four::Ints x) {
-    const __m128i half = reinterpret_cast<__m128i>(x);
-    return _mm_cvtepi32_pd(kHalf == 0 ? half : _mm_unpackhi_epi64(half, half));
-}
-[[gnu::always_inline]] inline Four::Floats floatsOf(Four::Doubles low, Four::Doubles high) {
-    return _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high));
+// Whether any lane of a comparison's mask is set: the sign bits of each four at once.
+template <typename Mask>
+[[gnu::always_inline]] inline bool anySet(Mask mask) {
+    if constexpr (sizeof mask == 32) {
+        return anySet(__builtin_shufflevector(mask, mask, 0, 1, 2, 3) |
+                      __builtin_shufflevector(mask, mask, 4, 5, 6, 7));
+    } else {
+        return _mm_movemask_ps(reinterpret_cast<__m128>(mask)) != 0;
+    }
 }
 
-template <int kHalf>
-[[gnu::target("avx2")]] inline Eight::Doubles doublesOf(Eight::Floats x) {
-    return _mm256_cvtps_pd(_mm256_extractf128_ps(x, kHalf));
+// The doubles of the lanes in two halves, and the floats nearest two halves' doubles. All the
+// lanes are converted at once, to and from a vector twice the size, as the compiler makes one
+// instruction of each half that way and several of a half converted alone.
+template <typename Vector>
+[[gnu::always_inline]] inline auto doublesOf(Vector x) {
+    using AllDoubles = typename Lanes<sizeof x / 4>::AllDoubles;
+    using Doubles = typename Lanes<sizeof x / 4>::Doubles;
+    const AllDoubles all = __builtin_convertvector(x, AllDoubles);
+    if constexpr (sizeof x == 32) {
+        return Halves<Doubles>{__builtin_shufflevector(all, all, 0, 1, 2, 3),
+                               __builtin_shufflevector(all, all, 4, 5, 6, 7)};
+    } else {
+        return Halves<Doubles>{__builtin_shufflevector(all, all, 0, 1),
+                               __builtin_shufflevector(all, all, 2, 3)};
+    }
 }
-template <int kHalf>
-[[gnu::target("avx2")]] inline Eight::Doubles doublesOf(Eight::Ints x) {
-    return _mm256_cvtepi32_pd(_mm256_extracti128_si256(reinterpret_cast<__m256i>(x), kHalf));
-}
-[[gnu::target("avx2")]] inline Eight::Floats floatsOf(Eight::Doubles low, Eight::Doubles high) {
-    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(low)), _mm256_cvtpd_ps(high),
-                                1);
+
+template <typename Doubles>
+[[gnu::always_inline]] inline auto floatsOf(Doubles low, Doubles high) {
+    using Floats = typename Lanes<sizeof low / 4>::Floats;
+    if constexpr (sizeof low == 32) {
+        return __builtin_convertvector(__builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7),
+                                       Floats);
+    } else {
+        return __builtin_convertvector(__builtin_shufflevector(low, high, 0, 1, 2, 3), Floats);
+    }
 }
 
 // Each lane's table entries, read one by one into the register (measured faster than AVX2's
-// gathers): 2^(k/32)'s bits less k's exponent part, and log2's 1/c and log2(c) for the lanes of
-// one half.
+// gathers): 2^(k/32)'s bits less k's exponent part, and log2's 1/c and log2(c).
 template <typename Wide>
 [[gnu::always_inline]] inline Wide expTableBits(Wide ki) {
     if constexpr (sizeof ki == 32) {
@@ -112,64 +130,20 @@ template <typename Wide>
     }
 }
 
-[[gnu::always_inline]] inline LogLanes<Four::Doubles> logEntries(Four::Ints i) {
-    LogLanes<Four::Doubles> lanes;
-    for (int half = 0; half < 2; ++half) {
-        const LogEntry& a = kLogTable[i[2 * half]];
-        const LogEntry& b = kLogTable[i[2 * half + 1]];
-        lanes.invc[half] = Four::Doubles{a.invc, b.invc};
-        lanes.logc[half] = Four::Doubles{a.logc, b.logc};
+template <typename Ints>
+[[gnu::always_inline]] inline auto logEntries(Ints i) {
+    using Doubles = typename Lanes<sizeof i / 4>::Doubles;
+    const auto invc = [i](int lane) { return kLogTable[i[lane]].invc; };
+    const auto logc = [i](int lane) { return kLogTable[i[lane]].logc; };
+    if constexpr (sizeof i == 32) {
+        return LogLanes<Doubles>{{Doubles{invc(0), invc(1), invc(2), invc(3)},
+                                  Doubles{invc(4), invc(5), invc(6), invc(7)}},
+                                 {Doubles{logc(0), logc(1), logc(2), logc(3)},
+                                  Doubles{logc(4), logc(5), logc(6), logc(7)}}};
+    } else {
+        return LogLanes<Doubles>{{Doubles{invc(0), invc(1)}, Doubles{invc(2), invc(3)}},
+                                 {Doubles{logc(0), logc(1)}, Doubles{logc(2), logc(3)}}};
     }
-    return lanes;
-}
-
-// AVX2 reads log2's table for all eight lanes at once as the low and the high 32 bits of its
-// doubles, eight of either in a register, each picked by a lane permutation.
-struct alignas(32) LogTableWords {
-    std::uint32_t invcLow[kLogEntries];
-    std::uint32_t invcHigh[kLogEntries];
-    std::uint32_t logcLow[kLogEntries];
-    std::uint32_t logcHigh[kLogEntries];
-};
-constexpr LogTableWords kLogTableWords = [] {
-    LogTableWords words{};
-    for (int i = 0; i < kLogEntries; ++i) {
-        const auto invc = std::bit_cast<std::uint64_t>(kLogTable[i].invc);
-        const auto logc = std::bit_cast<std::uint64_t>(kLogTable[i].logc);
-        words.invcLow[i] = static_cast<std::uint32_t>(invc);
-        words.invcHigh[i] = static_cast<std::uint32_t>(invc >> 32);
-        words.logcLow[i] = static_cast<std::uint32_t>(logc);
-        words.logcHigh[i] = static_cast<std::uint32_t>(logc >> 32);
-    }
-    return words;
-}();
-
-// Each lane's word of the sixteen; `upper` has the sign bit set in the lanes of entries 8 to 15.
-[[gnu::target("avx2")]] inline __m256 wordOf(const std::uint32_t* words, __m256i at, __m256 upper) {
-    const __m256 first = _mm256_load_ps(reinterpret_cast<const float*>(words));
-    const __m256 last = _mm256_load_ps(reinterpret_cast<const float*>(words + 8));
-    return _mm256_blendv_ps(_mm256_permutevar8x32_ps(first, at), _mm256_permutevar8x32_ps(last, at),
-                            upper);
-}
-
-// The doubles of the lanes' low and high words, in two halves of four.
-[[gnu::target("avx2")]] inline void doublesOfWords(__m256 low, __m256 high,
-                                                   Eight::Doubles* halves) {
-    const __m256d lanes0145 = _mm256_castps_pd(_mm256_unpacklo_ps(low, high));
-    const __m256d lanes2367 = _mm256_castps_pd(_mm256_unpackhi_ps(low, high));
-    halves[0] = _mm256_permute2f128_pd(lanes0145, lanes2367, 0x20);
-    halves[1] = _mm256_permute2f128_pd(lanes0145, lanes2367, 0x31);
-}
-
-[[gnu::target("avx2")]] inline LogLanes<Eight::Doubles> logEntries(Eight::Ints i) {
-    const __m256i at = reinterpret_cast<__m256i>(i);
-    const __m256 upper = _mm256_castsi256_ps(_mm256_slli_epi32(at, 31 - (kLogTableBits - 1)));
-    LogLanes<Eight::Doubles> lanes;
-    doublesOfWords(wordOf(kLogTableWords.invcLow, at, upper),
-                   wordOf(kLogTableWords.invcHigh, at, upper), lanes.invc);
-    doublesOfWords(wordOf(kLogTableWords.logcLow, at, upper),
-                   wordOf(kLogTableWords.logcHigh, at, upper), lanes.logc);
-    return lanes;
 }
 
 template <typename Doubles>
@@ -190,20 +164,18 @@ template <typename Doubles>
 
 template <typename Floats>
 [[gnu::always_inline]] inline Floats exp2OnLanes(Floats x) {
-    const Floats y = floatsOf(exp2Half(doublesOf<0>(x)), exp2Half(doublesOf<1>(x)));
-    // The scalar function's branches for |x| >= 128 and NaN; from -150 to -128 it goes on as above.
-    Floats out = select(x <= -150.0f, Floats{}, y);
-    out = select(x >= 128.0f, Floats{} + kInf, out);
-    return select(x != x, x + x, out);
+    const auto xd = doublesOf(x);
+    const Floats y = floatsOf(exp2Half(xd.low), exp2Half(xd.high));
+    // The scalar function's branches for |x| >= 128 and NaN (from -150 to -128 it goes on as
+    // above), their values made beside the lanes' and chosen by one select at the end.
+    const Floats special = select(x != x, x + x, select(x >= 128.0f, Floats{} + kInf, Floats{}));
+    return select((x <= -150.0f) | (x >= 128.0f) | (x != x), special, y);
 }
 
-template <int kHalf, typename Floats, typename Ints, typename Entries>
-[[gnu::always_inline]] inline auto log2Half(Floats z, Ints k, const Entries& entries) {
-    using Doubles = decltype(doublesOf<kHalf>(z));
-    const Doubles invc = entries.invc[kHalf];
-    const Doubles logc = entries.logc[kHalf];
-    const Doubles r = doublesOf<kHalf>(z) * invc - 1.0;
-    const Doubles y0 = logc + doublesOf<kHalf>(k);
+template <typename Doubles>
+[[gnu::always_inline]] inline Doubles log2Half(Doubles z, Doubles k, Doubles invc, Doubles logc) {
+    const Doubles r = z * invc - 1.0;
+    const Doubles y0 = logc + k;
     const Doubles r2 = r * r;
     Doubles y = kLogPoly[1] * r + kLogPoly[2];
     y = kLogPoly[0] * r2 + y;
@@ -217,23 +189,32 @@ template <typename Floats>
     using Ints = typename Lanes<sizeof x / 4>::Ints;
     const Ints bits = reinterpret_cast<Ints>(x);
     const Ints magnitude = bits & 0x7fffffff;
-    // A subnormal made normal, as the scalar function does.
-    const Ints rescaled = reinterpret_cast<Ints>(x * 0x1p23f) - (23 << 23);
-    const Bits ix =
-        reinterpret_cast<Bits>(select((bits > 0) & (bits < 0x00800000), rescaled, bits));
+    // A subnormal made normal, as the scalar function does; rare enough for a branch around it.
+    const Ints subnormal = (bits > 0) & (bits < 0x00800000);
+    Bits ix = reinterpret_cast<Bits>(bits);
+    if (anySet(subnormal)) [[unlikely]] {
+        const Ints rescaled = reinterpret_cast<Ints>(x * 0x1p23f) - (23 << 23);
+        ix = reinterpret_cast<Bits>(select(subnormal, rescaled, bits));
+    }
     const Bits tmp = ix - kLogOffset;
     const Ints i = reinterpret_cast<Ints>((tmp >> (23 - kLogTableBits)) % kLogEntries);
     const Bits top = tmp & 0xff800000;
     const Floats z = reinterpret_cast<Floats>(ix - top);
     const Ints k = reinterpret_cast<Ints>(tmp) >> 23;
-    const auto entries = logEntries(i);
-    const Floats y = floatsOf(log2Half<0>(z, k, entries), log2Half<1>(z, k, entries));
-    // The scalar function's branches for negative numbers, NaN, zeros, infinity and exactly 1.
-    Floats out = select((bits < 0) | (magnitude > 0x7f800000),
-                        Floats{} + std::numeric_limits<float>::quiet_NaN(), y);
-    out = select(magnitude == 0, Floats{} - kInf, out);
-    out = select(bits == 0x7f800000, Floats{} + kInf, out);
-    return select(bits == 0x3f800000, Floats{}, out);
+    const auto [invc, logc] = logEntries(i);
+    const auto zd = doublesOf(z);
+    const auto kd = doublesOf(k);
+    const Floats y = floatsOf(log2Half(zd.low, kd.low, invc.low, logc.low),
+                              log2Half(zd.high, kd.high, invc.high, logc.high));
+    // The scalar function's branches for negative numbers, NaN, zeros, infinity and exactly 1,
+    // their values made beside the lanes' and chosen by one select at the end.
+    const Ints notANumber = (bits < 0) | (magnitude > 0x7f800000);
+    const Floats special =
+        select(magnitude == 0, Floats{} - kInf,
+               select(notANumber, Floats{} + std::numeric_limits<float>::quiet_NaN(),
+                      select(bits == 0x7f800000, Floats{} + kInf, Floats{})));
+    return select(notANumber | (magnitude == 0x7f800000) | (magnitude == 0) | (bits == 0x3f800000),
+                  special, y);
 }
 
 template <int kWidth>
@@ -281,14 +262,14 @@ void powerOnFourLanes(const float* exponent, const float* base, float* out) {
     powerLanes<4>(exponent, base, out);
 }
 
-[[gnu::target("avx2"), gnu::flatten]] void exp2OnEightLanes(const float* x, float* out) {
+[[gnu::target("avx2")]] void exp2OnEightLanes(const float* x, float* out) {
     exp2Lanes<8>(x, out);
 }
-[[gnu::target("avx2"), gnu::flatten]] void log2OnEightLanes(const float* x, float* out) {
+[[gnu::target("avx2")]] void log2OnEightLanes(const float* x, float* out) {
     log2Lanes<8>(x, out);
 }
-[[gnu::target("avx2"), gnu::flatten]] void powerOnEightLanes(const float* exponent,
-                                                             const float* base, float* out) {
+[[gnu::target("avx2")]] void powerOnEightLanes(const float* exponent, const float* base,
+                                               float* out) {
     powerLanes<8>(exponent, base, out);
 }
 

@@ -58,6 +58,25 @@ void BM_Power(benchmark::State& state) {
     });
 }
 
+// One group after another, each waiting for the last one's powers, as a block's highlights wait
+// for its shading: the lanes' latency rather than their throughput.
+void BM_PowerInTurn(benchmark::State& state) {
+    const auto power = numeric::floatPowerLanesOfWidth(static_cast<int>(state.range(0))).power;
+    Eight exponents;
+    exponents.fill(50.0f);
+    Eight base = cosineGroups().front();
+    Eight out;
+    const float zero = 0.0f;
+    for (auto _ : state) {
+        power(exponents.data(), base.data(), out.data());
+        for (std::size_t i = 0; i < base.size(); ++i) {
+            base[i] += out[i] * zero;
+        }
+        benchmark::DoNotOptimize(base);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 void widths(benchmark::internal::Benchmark* benchmark) {
     benchmark->ArgName("width")->Arg(1)->Arg(4)->Arg(8);
 }
@@ -67,5 +86,6 @@ BENCHMARK(BM_OfOne<&numeric::FloatPowerLanes::exp2, exponentGroups>)
     ->Apply(widths);
 BENCHMARK(BM_OfOne<&numeric::FloatPowerLanes::log2, cosineGroups>)->Name("BM_Log2")->Apply(widths);
 BENCHMARK(BM_Power)->Apply(widths);
+BENCHMARK(BM_PowerInTurn)->Apply(widths);
 
 }  // namespace
