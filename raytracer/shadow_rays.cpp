@@ -5,6 +5,7 @@
 
 #include "raytracer/float_lanes.h"
 #include "raytracer/scene_object.h"
+#include "raytracer/tube_hit_lanes.h"
 #include "raytracer/world.h"
 
 #if defined(__x86_64__)
@@ -17,25 +18,26 @@ namespace {
 
 constexpr int kAllLanes = 0xFF;
 
-// The lanes among `open` whose rays `occluder`'s own test blocks, its own surface's left out
-// unless it shadows itself: inShadow's tests after the cone's, lane by lane.
+// The lanes among `open` whose rays `occluder`'s own test blocks, lane by lane.
 int blockedLanes(const SceneObject& occluder, const ShadowRayLanes& rays, int open) {
-    if ((occluder.flags & kCastsNoShadow) != 0) {
-        return 0;
-    }
     int blocked = 0;
-    const bool selfShadowing = (occluder.flags & kSelfShadowing) != 0;
     for (; open != 0; open &= open - 1) {
         const int lane = std::countr_zero(static_cast<unsigned>(open));
-        if (rays.surface[lane] == &occluder && !selfShadowing) {
-            continue;
-        }
         if (occluder.intersectRay(rays.pointAt(lane), rays.toLightAt(lane),
                                   rays.distanceSquared[lane]) < 1.0f) {
             blocked |= 1 << lane;
         }
     }
     return blocked;
+}
+
+// The lanes whose surface is `object`.
+int lanesOnSurface(const ShadowRayLanes& rays, const SceneObject& object) {
+    int on = 0;
+    for (int lane = 0; lane < 8; ++lane) {
+        on |= rays.surface[lane] == &object ? 1 << lane : 0;
+    }
+    return on;
 }
 
 #if defined(__x86_64__)
@@ -101,37 +103,85 @@ struct ConeRays {
     Doubles lengthSquared[kVectors];
 };
 
+// The rays as a tube's lanes read them, kWidth lanes (4 or 8) a vector.
+template <int kWidth>
+struct TubeShadowRays {
+    static constexpr int kVectors = 8 / kWidth;
+    using Floats = typename lanes::Lanes<kWidth>::Floats;
+
+    [[gnu::always_inline]] explicit TubeShadowRays(const ShadowRayLanes& rays) {
+        for (int v = 0; v < kVectors; ++v) {
+            const int first = v * kWidth;
+            parts[v] = {lanes::load<Floats>(&rays.pointX[first]),
+                        lanes::load<Floats>(&rays.pointY[first]),
+                        lanes::load<Floats>(&rays.pointZ[first]),
+                        lanes::load<Floats>(&rays.toLightX[first]),
+                        lanes::load<Floats>(&rays.toLightY[first]),
+                        lanes::load<Floats>(&rays.toLightZ[first]),
+                        lanes::load<Floats>(&rays.distanceSquared[first])};
+        }
+    }
+
+    // The lanes whose rays the tube on lane `lane` of `tubes` blocks: its intersectRay below 1.
+    [[gnu::always_inline]] int blocked(const TubeLanes& tubes, int lane) const {
+        const auto tube = tubeParts<kWidth>(
+            tubes, [lane](const auto& part) { return lanes::broadcast<Floats>(part[lane]); });
+        const Floats one = lanes::broadcast<Floats>(1.0f);
+        int bits = 0;
+        for (int v = 0; v < kVectors; ++v) {
+            bits |= lanes::maskBits<kWidth>(tubeHits<kWidth>(tube, parts[v]) < one) << (v * kWidth);
+        }
+        return bits;
+    }
+
+    RayParts<kWidth> parts[kVectors];
+};
+
 // Object by object over the block where inShadow goes lane by lane, each object's cone for
-// every lane at once: a lane's answer is an OR over the objects of tests that read nothing but
-// the ray and the object, so neither the order nor leaving out the lanes already in shadow
-// changes it.
+// every lane at once, and a tube's own test too: a lane's answer is an OR over the objects of
+// tests that read nothing but the ray and the object, so neither the order nor leaving out the
+// lanes already in shadow changes it. kWidth floats (4 or 8) a vector, half as many doubles.
 template <int kWidth>
 [[gnu::always_inline]] inline int shadowedOnLanes(const World& world, int lightIndex,
                                                   const ShadowRayLanes& rays, int lanes) {
-    const ConeRays<kWidth> coneRays(rays);
+    const ConeRays<kWidth / 2> coneRays(rays);
     const auto& cones = world.shadowCones[lightIndex];
     // Every cone first: they do not wait on one another, nor on a branch.
     std::array<int, kRegistrySize> open;
     for (int i = 0; i < world.activeCount; ++i) {
         open[i] = world.shortcutsEnabled ? lanes & ~coneRays.cleared(cones[i]) : lanes;
     }
+    const TubeShadowRays<kWidth> tubeRays(rays);
     int shadowed = 0;
     for (int i = 0; i < world.activeCount && shadowed != lanes; ++i) {
-        const int unknown = open[i] & ~shadowed;
-        if (unknown != 0) {
-            shadowed |= blockedLanes(*world.activeObjects[i], rays, unknown);
+        int unknown = open[i] & ~shadowed;
+        if (unknown == 0) {
+            continue;
+        }
+        const SceneObject& occluder = *world.activeObjects[i];
+        if ((occluder.flags & kCastsNoShadow) != 0) {
+            continue;
+        }
+        if ((occluder.flags & kSelfShadowing) == 0) {
+            unknown &= ~lanesOnSurface(rays, occluder);
+        }
+        const int tubeLane = world.tubeLanes.laneOf[i];
+        if (tubeLane >= 0) {
+            shadowed |= unknown & tubeRays.blocked(world.tubeLanes, tubeLane);
+        } else {
+            shadowed |= blockedLanes(occluder, rays, unknown);
         }
     }
     return shadowed;
 }
 
 int shadowedOnFourLanes(const World& world, int lightIndex, const ShadowRayLanes& rays, int lanes) {
-    return shadowedOnLanes<2>(world, lightIndex, rays, lanes);
+    return shadowedOnLanes<4>(world, lightIndex, rays, lanes);
 }
 
 [[gnu::target("avx2")]] int shadowedOnEightLanes(const World& world, int lightIndex,
                                                  const ShadowRayLanes& rays, int lanes) {
-    return shadowedOnLanes<4>(world, lightIndex, rays, lanes);
+    return shadowedOnLanes<8>(world, lightIndex, rays, lanes);
 }
 
 int clearedOnFourLanes(const ShadowCone& cone, const ShadowRayLanes& rays) {

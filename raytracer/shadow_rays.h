@@ -41,8 +41,9 @@ struct ShadowRayLanes {
 // Bit i set for each lane i among the set bits of `lanes` that inShadow says is in shadow.
 int shadowedLanes(const World& world, int lightIndex, const ShadowRayLanes& rays, int lanes);
 
-// The kernels shadowedLanes chooses from: the plain one through inShadow, and the cones' tests on
-// lanes of doubles `width` (4 or 8) at a time, where lanes::available(width).
+// The kernels shadowedLanes chooses from: the plain one through inShadow, and the lanes `width`
+// (4 or 8) rays at a time, where lanes::available(width): the cones' tests in doubles, the
+// tubes' own in floats.
 int shadowedLanesPlain(const World& world, int lightIndex, const ShadowRayLanes& rays, int lanes);
 int shadowedLanesLanes(int width, const World& world, int lightIndex, const ShadowRayLanes& rays,
                        int lanes);
