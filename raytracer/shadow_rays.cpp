@@ -16,6 +16,8 @@ namespace raytracer {
 
 namespace {
 
+#if defined(__x86_64__)
+
 constexpr int kAllLanes = 0xFF;
 
 // The lanes among `open` whose rays `occluder`'s own test blocks, lane by lane.
@@ -39,8 +41,6 @@ int lanesOnSurface(const ShadowRayLanes& rays, const SceneObject& object) {
     }
     return on;
 }
-
-#if defined(__x86_64__)
 
 template <int kWidth>
 struct DoubleLanes {
