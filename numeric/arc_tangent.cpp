@@ -139,13 +139,15 @@ double arcTangent2(double y, double x, bool fast) {
     if (!(a >= arc_tangent_quick::kLeastSide && b <= arc_tangent_quick::kGreatestSide)) {
         // Out of the range where the ratio's products keep every bit: b scaled to [1, 2), exact
         // for b, and for a too unless a / b is tiny anyway.
-        if (!(b >= 0x1p-600 && b < 0x1p600)) {
-            const double prescale = b < 1.0 ? 0x1p600 : 0x1p-600;
+        using arc_tangent_quick::kPrescale;
+        if (!(b >= 1.0 / kPrescale && b < kPrescale)) {
+            const double prescale = b < 1.0 ? kPrescale : 1.0 / kPrescale;
             a *= prescale;
             b *= prescale;
         }
         const auto exponent = std::bit_cast<std::uint64_t>(b) >> 52;
-        const double scale = std::bit_cast<double>((2046 - exponent) << 52);
+        const double scale =
+            std::bit_cast<double>((2 * arc_tangent_quick::kUnitExponentField - exponent) << 52);
         a *= scale;
         b *= scale;
     }

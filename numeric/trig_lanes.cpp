@@ -5,6 +5,7 @@
 #include "numeric/trig_lanes.h"
 
 #include <cstdint>
+#include <limits>
 
 #include "numeric/arc_tangent.h"
 #include "numeric/arc_tangent_quick.h"
@@ -93,6 +94,8 @@ constexpr std::int64_t kSignBit = std::int64_t{1} << 63;
 
 namespace table = arc_tangent_table;
 
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
 // The entries are read as rows of doubles.
 static_assert(sizeof(table::Segment) == (4 + table::kDegree - 1) * sizeof(double));
 
@@ -154,12 +157,28 @@ static_assert(sizeof(table::Segment) == (4 + table::kDegree - 1) * sizeof(double
     const Words left = x < broadcast(0.0);
     Doubles a = select(steep, ax, ay);
     Doubles b = select(steep, ay, ax);
-    // Finite, nonzero, normal and in the ratio's range (NaN compares false); the others take 1/1,
-    // so that the table's index stays in bounds, and go to the scalar function.
-    const Words inRange =
-        (a >= broadcast(quick::kLeastSide)) & (b <= broadcast(quick::kGreatestSide));
-    a = select(inRange, a, broadcast(1.0));
-    b = select(inRange, b, broadcast(1.0));
+    // Finite and nonzero (NaN compares false); the others take 1/1, so that the table's index
+    // stays in bounds, and go to the scalar function.
+    const Words valid = (ay < broadcast(kInfinity)) & (ax < broadcast(kInfinity)) &
+                        (ay != broadcast(0.0)) & (ax != broadcast(0.0));
+    a = select(valid, a, broadcast(1.0));
+    b = select(valid, b, broadcast(1.0));
+    // Sides out of the range where the ratio's products keep every bit: b scaled to [1, 2). Rare
+    // (never in the cubic), so passed by at the cost of one test.
+    const Words outOfRange =
+        ~((a >= broadcast(quick::kLeastSide)) & (b <= broadcast(quick::kGreatestSide)));
+    if (maskBits(outOfRange) != 0) {
+        const Words prescaled = outOfRange & ~((b >= broadcast(1.0 / quick::kPrescale)) &
+                                               (b < broadcast(quick::kPrescale)));
+        const Doubles prescale = select(b < broadcast(1.0), broadcast(quick::kPrescale),
+                                        broadcast(1.0 / quick::kPrescale));
+        a = select(prescaled, a * prescale, a);
+        b = select(prescaled, b * prescale, b);
+        const Words exponent = bitsOf(b) >> 52;
+        const Doubles scale = fromBits((2 * quick::kUnitExponentField - exponent) << 52);
+        a = select(outOfRange, a * scale, a);
+        b = select(outOfRange, b * scale, b);
+    }
 
     // ratio(a, b)
     const Doubles reciprocal = broadcast(1.0) / b;
@@ -168,8 +187,8 @@ static_assert(sizeof(table::Segment) == (4 + table::kDegree - 1) * sizeof(double
     const Pair t{hi, ((a - p.hi) - p.lo) * reciprocal};
     const Words notTiny = t.hi >= broadcast(quick::kTinyRatio);
 
-    const Indices scaled = truncated(t.hi * broadcast(2.0 * table::kSegments));
-    const Indices segment = (scaled + 1) >> 1;
+    const Indices scaledRatio = truncated(t.hi * broadcast(2.0 * table::kSegments));
+    const Indices segment = (scaledRatio + 1) >> 1;
     // octant(steep, left)
     const Doubles baseHi = select(steep, broadcast(table::kHalfPi.hi),
                                   select(left, broadcast(table::kPi.hi), broadcast(0.0)));
@@ -182,7 +201,7 @@ static_assert(sizeof(table::Segment) == (4 + table::kDegree - 1) * sizeof(double
     const Pair high = twoSum(baseHi, sign * atanT.hi);
     const Pair angle{high.hi, high.lo + (baseLo + sign * atanT.lo)};
     Doubles rounded;
-    const Words decided = roundedIfSure(angle, quick::kError, rounded) & inRange & notTiny;
+    const Words decided = roundedIfSure(angle, quick::kError, rounded) & valid & notTiny;
     _mm256_maskstore_pd(out, reinterpret_cast<__m256i>(decided), withSignOf(rounded, y));
     return maskBits(decided);
 }

@@ -81,22 +81,30 @@ Decided expectLanesMatch(const std::vector<double>& ys, const std::vector<double
     return decided;
 }
 
-// x uniform on [lo, hi), or (lo > hi) any finite double; y the cubic's sqrt(1 - x^2), its x
-// every other time within 2^-k of +-1 for every k, where arcCosine, else of either sign and any
-// exponent in [-40, 40). Where cubic, the quick stages decide all but about 1.5 in 1000 lanes.
+// x uniform on [lo, hi), any finite double, or a subnormal or smallest normal one; y the
+// cubic's sqrt(1 - x^2), its x every other time within 2^-k of +-1 for every k, where arcCosine,
+// else of either sign and any exponent in [-40, 40), times x where x's exponent is random too (so
+// that sides of every exponent meet). Where the processor has AVX2, the quick stages decide at
+// least these shares of the lanes.
+enum class Spread { kUniform, kAnyFinite, kTiny };
+
 struct Sample {
     const char* name;
+    Spread spread;
     double lo;
     double hi;
     bool arcCosine;
-    bool cubic;
+    double arcTangentsDecided;
+    double cosinesDecided;
 };
 
-constexpr Sample kSamples[] = {{"cubic arc cosines", -1.0, 1.0, true, true},
-                               {"cubic cosines", -kPi / 3, 2 * kPi / 3, false, true},
-                               {"quick reduction", -0x1p19, 0x1p19, false, false},
-                               {"near the limit", 0x1p19 - 8, 0x1p19 + 8, false, false},
-                               {"every exponent", 1.0, 0.0, false, false}};
+constexpr Sample kSamples[] = {
+    {"cubic arc cosines", Spread::kUniform, -1.0, 1.0, true, 0.99, 0.99},
+    {"cubic cosines", Spread::kUniform, -kPi / 3, 2 * kPi / 3, false, 0.99, 0.99},
+    {"quick reduction", Spread::kUniform, -0x1p19, 0x1p19, false, 0.99, 0.99},
+    {"near the limit", Spread::kUniform, 0x1p19 - 8, 0x1p19 + 8, false, 0.99, 0.45},
+    {"every exponent", Spread::kAnyFinite, 0.0, 0.0, false, 0.99, 0.0},
+    {"tiny", Spread::kTiny, 0.0, 0.0, false, 0.9, 0.0}};
 
 TEST(TrigLanes, GiveTheScalarBitsOverLargeSamples) {
     for (const Sample& sample : kSamples) {
@@ -110,22 +118,30 @@ TEST(TrigLanes, GiveTheScalarBitsOverLargeSamples) {
         for (int i = 0; i < 200000; ++i) {
             const std::uint64_t bits = random();
             double x = std::bit_cast<double>(bits);
-            if (sample.lo > sample.hi) {
-                x = std::isfinite(x) ? x : std::bit_cast<double>(bits >> 12);
-            } else {
-                x = sample.lo + (sample.hi - sample.lo) * std::ldexp(double(bits >> 11), -53);
+            switch (sample.spread) {
+                case Spread::kUniform:
+                    x = sample.lo + (sample.hi - sample.lo) * std::ldexp(double(bits >> 11), -53);
+                    break;
+                case Spread::kAnyFinite:
+                    x = std::isfinite(x) ? x : std::bit_cast<double>(bits >> 12);
+                    break;
+                case Spread::kTiny:
+                    x = std::bit_cast<double>(bits >> (11 + i % 2));
+                    break;
             }
             if (sample.arcCosine && i % 2 == 1) {
                 x = std::copysign(1.0 - std::ldexp(mantissa(random), -1 - i / 2 % 53), x);
             }
             xs.push_back(x);
-            ys.push_back(sample.arcCosine ? std::sqrt(1.0 - x * x)
-                                          : std::ldexp(signedUnit(random), exponent(random)));
+            const double y = std::ldexp(signedUnit(random), exponent(random));
+            ys.push_back(sample.arcCosine                    ? std::sqrt(1.0 - x * x)
+                         : sample.spread == Spread::kUniform ? y
+                                                             : y * x);
         }
         const Decided decided = expectLanesMatch(ys, xs);
-        if (sample.cubic && numeric::hasAvx2()) {
-            EXPECT_GT(decided.arcTangents, decided.lanes * 0.99);
-            EXPECT_GT(decided.cosines, decided.lanes * 0.99);
+        if (numeric::hasAvx2()) {
+            EXPECT_GE(decided.arcTangents, decided.lanes * sample.arcTangentsDecided);
+            EXPECT_GE(decided.cosines, decided.lanes * sample.cosinesDecided);
         }
     }
 }
