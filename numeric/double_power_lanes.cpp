@@ -1,9 +1,9 @@
-// The quick stage of each function on four lanes with AVX2: the scalar quick stage's double
-// operations in its order, none fused, so that each lane's value and its decision are the scalar
-// one's; the table index and the exponent by 64-bit integer steps, the table's pairs of values by
-// two-double loads (faster here than gathers). A group with a lane it does not decide, or whose
-// argument needs one of the scalar function's special branches, goes wholly through the scalar
-// function: about one group in 25 of the cube roots' arguments.
+// The quick stage of each function on four lanes with AVX2: the very steps of the scalar quick
+// stage (numeric/double_powers_quick.h), so that each lane's value and its decision are the
+// scalar one's; the scalar first path's reductions by 64-bit integer steps, the table's pairs of
+// values by two-double loads (faster here than gathers). A group with a lane the quick stage does
+// not decide, or whose argument needs one of the scalar function's other branches, goes wholly
+// through the scalar function: about one group in 30 of the cube roots' arguments.
 #include "numeric/double_power_lanes.h"
 
 #include <bit>
@@ -12,6 +12,7 @@
 
 #include "numeric/cpu_features.h"
 #include "numeric/double_powers.h"
+#include "numeric/double_powers_quick.h"
 #include "numeric/double_powers_tables.h"
 
 #if defined(__x86_64__)
@@ -35,6 +36,11 @@ template <double (*Scalar)(double)>
 #if defined(__x86_64__)
 
 using namespace double_powers;
+using namespace double_powers_quick;
+
+using Doubles [[gnu::vector_size(32)]] = double;
+using Words [[gnu::vector_size(32)]] = std::int64_t;  // also what comparisons of Doubles give
+using Unsigned [[gnu::vector_size(32)]] = std::uint64_t;
 
 static_assert(sizeof(Exp2Entry) == 3 * sizeof(double) && sizeof(Log2Entry) == 3 * sizeof(double));
 
@@ -42,160 +48,89 @@ constexpr std::int64_t bitsOf(double x) {
     return std::bit_cast<std::int64_t>(x);
 }
 
-[[gnu::target("avx2")]] inline __m256d broadcast(double x) {
-    return _mm256_set1_pd(x);
+[[gnu::target("avx2"), gnu::always_inline]] inline Words bitsOf(Doubles x) {
+    return reinterpret_cast<Words>(x);
 }
 
-[[gnu::target("avx2")]] inline __m256i broadcast(std::int64_t x) {
-    return _mm256_set1_epi64x(x);
+[[gnu::target("avx2"), gnu::always_inline]] inline Doubles fromBits(Words bits) {
+    return reinterpret_cast<Doubles>(bits);
 }
 
-[[gnu::target("avx2")]] inline __m256d add(__m256d a, __m256d b) {
-    return _mm256_add_pd(a, b);
-}
-
-[[gnu::target("avx2")]] inline __m256d subtract(__m256d a, __m256d b) {
-    return _mm256_sub_pd(a, b);
-}
-
-[[gnu::target("avx2")]] inline __m256d multiply(__m256d a, __m256d b) {
-    return _mm256_mul_pd(a, b);
-}
-
-// a + r b, as the series write their pairs of terms.
-[[gnu::target("avx2")]] inline __m256d plusTimes(double a, __m256d r, double b) {
-    return add(broadcast(a), multiply(r, broadcast(b)));
-}
-
-[[gnu::target("avx2")]] inline __m256d magnitude(__m256d x) {
-    return _mm256_andnot_pd(broadcast(-0.0), x);
-}
-
-// withoutLowBits on each lane.
-[[gnu::target("avx2")]] inline __m256d withoutLowBitsLanes(__m256d x, int count) {
-    return _mm256_and_pd(x, _mm256_castsi256_pd(broadcast(~((std::int64_t{1} << count) - 1))));
+[[gnu::target("avx2"), gnu::always_inline]] inline Words magnitudeBits(Doubles x) {
+    return bitsOf(x) & ~(std::int64_t{1} << 63);
 }
 
 // Fields `field` and `field + 1` of the three-double entries at the lanes' indices: each lane's
 // pair loaded together, then the four pairs transposed.
 struct FieldPair {
-    __m256d first;
-    __m256d second;
+    Doubles first;
+    Doubles second;
 };
 
 template <typename Entry>
-[[gnu::target("avx2")]] inline FieldPair pairsAt(const Entry* table, __m256i index, int field) {
-    alignas(32) std::int64_t at[4];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+[[gnu::target("avx2"), gnu::always_inline]] inline FieldPair pairsAt(const Entry* table,
+                                                                     Words index, int field) {
     const double* t = reinterpret_cast<const double*>(table) + field;
-    const __m256d even = _mm256_set_m128d(_mm_loadu_pd(t + 3 * at[2]), _mm_loadu_pd(t + 3 * at[0]));
-    const __m256d odd = _mm256_set_m128d(_mm_loadu_pd(t + 3 * at[3]), _mm_loadu_pd(t + 3 * at[1]));
+    const __m256d even =
+        _mm256_set_m128d(_mm_loadu_pd(t + 3 * index[2]), _mm_loadu_pd(t + 3 * index[0]));
+    const __m256d odd =
+        _mm256_set_m128d(_mm_loadu_pd(t + 3 * index[3]), _mm_loadu_pd(t + 3 * index[1]));
     return {_mm256_unpacklo_pd(even, odd), _mm256_unpackhi_pd(even, odd)};
-}
-
-// roundedIfWithin on each lane: the rounded value where both ends agree, and where they do.
-struct Rounded {
-    __m256d value;
-    __m256d agree;
-};
-
-[[gnu::target("avx2")]] inline Rounded roundedIfWithinLanes(__m256d hi, __m256d lo,
-                                                            __m256d margin) {
-    const __m256d up = add(hi, add(lo, margin));
-    const __m256d down = add(hi, subtract(lo, margin));
-    return {up, _mm256_cmp_pd(up, down, _CMP_EQ_OQ)};
 }
 
 // The quick stage's results on the lanes and, as bits (lane i as bit i), the lanes it decided.
 struct Decided {
-    __m256d value;
+    Doubles value;
     unsigned lanes;
 };
 
-// The lanes of `rounded` that agree, but for those `outside` the stage's path.
-[[gnu::target("avx2")]] inline Decided decided(__m256d value, const Rounded& rounded,
-                                               __m256i outside) {
-    return {value, static_cast<unsigned>(_mm256_movemask_pd(
-                       _mm256_andnot_pd(_mm256_castsi256_pd(outside), rounded.agree)))};
+// roundedIfWithin on each lane, decided on the lanes `inside` the first path.
+[[gnu::target("avx2"), gnu::always_inline]] inline Decided roundedOnLanes(
+    const Approximation<Doubles>& y, Words inside) {
+    const Doubles up = y.hi + (y.lo + y.margin);
+    const Doubles down = y.hi + (y.lo - y.margin);
+    const Words agree = (up == down) & inside;
+    return {up, static_cast<unsigned>(_mm256_movemask_pd(reinterpret_cast<__m256d>(agree)))};
 }
 
 // exp2Double's first path and reduceExp2, then exp2Quick and the scale by 2^exponent.
-[[gnu::target("avx2")]] inline Decided exp2OnLanes(const double* xs) {
-    const __m256d x = _mm256_loadu_pd(xs);
-    const __m256i absBits = _mm256_castpd_si256(magnitude(x));
-    const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi64(broadcast(bitsOf(0x1p-60)), absBits),
-                                            _mm256_cmpgt_epi64(absBits, broadcast(bitsOf(1022.0))));
-
-    const __m256d shift = broadcast(0x1.8p52 / (1 << kExp2TableBits));
-    const __m256d shifted = add(x, shift);
-    const __m256i k = _mm256_sub_epi64(_mm256_castpd_si256(shifted), _mm256_castpd_si256(shift));
-    const __m256d r = subtract(x, subtract(shifted, shift));
-    const __m256i index = _mm256_and_si256(k, broadcast(std::int64_t{(1 << kExp2TableBits) - 1}));
-    // 2^exponent, exponent = k >> 8 >= -1022 on this path: k + 1023 * 256 is not negative.
-    const __m256i scaleBits = _mm256_slli_epi64(
-        _mm256_srli_epi64(_mm256_add_epi64(k, broadcast(std::int64_t{1023} << kExp2TableBits)),
-                          kExp2TableBits),
-        52);
-
-    const auto [hi, mid] = pairsAt(kExp2Table, index, 0);
-    const __m256d rSquare = multiply(r, r);
-    const __m256d p =
-        add(multiply(r, broadcast(kExp2Quick[0])),
-            multiply(rSquare, add(plusTimes(kExp2Quick[1], r, kExp2Quick[2]),
-                                  multiply(rSquare, plusTimes(kExp2Quick[3], r, kExp2Quick[4])))));
-    const __m256d lo = add(multiply(hi, p), add(mid, multiply(mid, p)));
-    const __m256d margin =
-        multiply(hi, add(multiply(broadcast(0x1.7p-51), magnitude(r)), broadcast(0x1p-66)));
-    const Rounded rounded = roundedIfWithinLanes(hi, lo, margin);
-    return decided(multiply(rounded.value, _mm256_castsi256_pd(scaleBits)), rounded, outside);
+[[gnu::target("avx2"), gnu::always_inline]] inline Decided exp2OnLanes(const double* xs) {
+    const Doubles x = _mm256_loadu_pd(xs);
+    const Words magnitude = magnitudeBits(x);
+    const Words inside = (magnitude >= bitsOf(kExp2Least)) & (magnitude <= bitsOf(kExp2Greatest));
+    const Doubles shifted = x + kExp2RoundingShift;
+    const Words k = bitsOf(shifted) - bitsOf(kExp2RoundingShift);
+    const Doubles r = x - (shifted - kExp2RoundingShift);
+    // 2^exponent, exponent = k >> 8 >= -1022 on the first path: k + 1023 * 256 is not negative.
+    const Unsigned biased = reinterpret_cast<Unsigned>(k + (std::int64_t{1023} << kExp2TableBits));
+    const Doubles scale = fromBits(reinterpret_cast<Words>((biased >> kExp2TableBits) << 52));
+    const FieldPair t = pairsAt(kExp2Table, k & ((1 << kExp2TableBits) - 1), 0);
+    Decided d = roundedOnLanes(exp2Quick(t.first, t.second, r, fromBits(magnitudeBits(r))), inside);
+    d.value *= scale;
+    return d;
 }
 
 // log2Double's first path and locateLog2, then log2Quick.
-[[gnu::target("avx2")]] inline Decided log2OnLanes(const double* xs) {
-    const __m256i bits = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xs));
+[[gnu::target("avx2"), gnu::always_inline]] inline Decided log2OnLanes(const double* xs) {
+    const Words bits = bitsOf(_mm256_loadu_pd(xs));
     // Positive normal: 2^52 <= bits < those of infinity, compared as signed (negatives below).
-    const __m256i outside =
-        _mm256_or_si256(_mm256_cmpgt_epi64(broadcast(std::int64_t{1} << 52), bits),
-                        _mm256_cmpgt_epi64(bits, broadcast(bitsOf(0x1.fffffffffffffp1023))));
-
-    const __m256i offset =
-        _mm256_sub_epi64(bits, broadcast(static_cast<std::int64_t>(kLog2Offset)));
+    const Words inside = (bits >= (std::int64_t{1} << 52)) & (bits < (std::int64_t{0x7ff} << 52));
+    const Words offset = bits - static_cast<std::int64_t>(kLog2Offset);
     // The arithmetic shift's exponent: offset + 2^62 is its exponent + 1024 times 2^52, neither
-    // negative nor past 2^64 on this path; 2^52 + (exponent + 1024) and the difference exact.
-    const __m256i biased =
-        _mm256_srli_epi64(_mm256_add_epi64(offset, broadcast(std::int64_t{1024} << 52)), 52);
-    const __m256d exponent =
-        subtract(_mm256_castsi256_pd(_mm256_or_si256(biased, broadcast(bitsOf(0x1p52)))),
-                 broadcast(0x1p52 + 1024));
+    // negative nor past 2^64 on the first path; 2^52 + (exponent + 1024) and the difference exact.
+    const Unsigned biased = reinterpret_cast<Unsigned>(offset + (std::int64_t{1024} << 52)) >> 52;
+    const Doubles exponent =
+        fromBits(reinterpret_cast<Words>(biased) | bitsOf(0x1p52)) - (0x1p52 + 1024);
     // exponent << 52 is offset with its low 52 bits cleared.
-    const __m256d z = _mm256_castsi256_pd(
-        _mm256_sub_epi64(bits, _mm256_and_si256(offset, broadcast(-(std::int64_t{1} << 52)))));
-    const __m256i index = _mm256_and_si256(_mm256_srli_epi64(offset, 52 - kLog2TableBits),
-                                           broadcast(std::int64_t{(1 << kLog2TableBits) - 1}));
-
-    const auto [inverse, minusLog2Hi] = pairsAt(kLog2QuickTable, index, 0);
-    const __m256d minusLog2Lo = pairsAt(kLog2QuickTable, index, 1).second;
-    const __m256d roundingShift = broadcast(0x1.8p28);
-    const __m256d zHi = withoutLowBitsLanes(z, 8);
-    const __m256d zLo = subtract(z, zHi);
-    const __m256d r = add(subtract(multiply(zHi, inverse), broadcast(1.0)), multiply(zLo, inverse));
-    const __m256d r1 = subtract(add(r, roundingShift), roundingShift);
-    const __m256d rest = add(multiply(subtract(r, r1), broadcast(kInverseLn2Short)),
-                             multiply(r, broadcast(kInverseLn2Rest)));
-    const __m256d rSquare = multiply(r, r);
-    const __m256d rFourth = multiply(rSquare, rSquare);
-    const __m256d q = multiply(
-        rSquare,
-        add(add(plusTimes(kLog2Quick[0], r, kLog2Quick[1]),
-                multiply(rSquare, plusTimes(kLog2Quick[2], r, kLog2Quick[3]))),
-            multiply(rFourth, add(plusTimes(kLog2Quick[4], r, kLog2Quick[5]),
-                                  multiply(rSquare, plusTimes(kLog2Quick[6], r, kLog2Quick[7]))))));
-    const __m256d hi = add(add(exponent, minusLog2Hi), multiply(r1, broadcast(kInverseLn2Short)));
-    const __m256d lo = add(add(minusLog2Lo, rest), q);
-    const __m256d margin =
-        add(multiply(broadcast(0x1p-50), add(rSquare, magnitude(rest))), broadcast(0x1p-75));
-    const Rounded rounded = roundedIfWithinLanes(hi, lo, margin);
-    return decided(rounded.value, rounded, outside);
+    const Doubles z = fromBits(bits - (offset & -(std::int64_t{1} << 52)));
+    const Words index =
+        reinterpret_cast<Words>(reinterpret_cast<Unsigned>(offset) >> (52 - kLog2TableBits)) &
+        ((1 << kLog2TableBits) - 1);
+    const FieldPair entry = pairsAt(kLog2QuickTable, index, 0);
+    const Doubles minusLog2Lo = pairsAt(kLog2QuickTable, index, 1).second;
+    const Doubles zHi = fromBits(bitsOf(z) & ~((std::int64_t{1} << kLog2CutBits) - 1));
+    const Log2Sums<Doubles> y = log2Quick(exponent, entry.first, entry.second, minusLog2Lo, z, zHi);
+    return roundedOnLanes(log2Approximation(y, fromBits(magnitudeBits(y.rest))), inside);
 }
 
 // The four lanes of the quick stage where it decides them all; otherwise, for the few groups

@@ -14,6 +14,7 @@
 #include <limits>
 
 #include "numeric/double_double.h"
+#include "numeric/double_powers_quick.h"
 #include "numeric/double_powers_tables.h"
 
 namespace numeric {
@@ -52,31 +53,21 @@ struct Exp2Reduced {
     std::int64_t exponent;
 };
 
-// For |x| < 2^43: x rounded to a multiple k/256 (ties to even) by the shift, whose last bits then
-// count k, and r = x - k/256 exact (x and k/256 lie within a factor of 2 of each other, or k is 0).
+// For |x| < 2^43: x rounded to a multiple k/256 by the shift, and r = x - k/256 exact (x and
+// k/256 lie within a factor of 2 of each other, or k is 0).
 Exp2Reduced reduceExp2(double x) {
-    constexpr double kRoundingShift = 0x1.8p52 / (1 << kExp2TableBits);
+    constexpr double kRoundingShift = double_powers_quick::kExp2RoundingShift;
     const double shifted = x + kRoundingShift;
     const auto k = static_cast<std::int64_t>(bitsOf(shifted) - bitsOf(kRoundingShift));
     return {&kExp2Table[k & ((1 << kExp2TableBits) - 1)], x - (shifted - kRoundingShift),
             k >> kExp2TableBits};
 }
 
-// 2^(j/256) * (1 + p), p = 2^r - 1 by its series to r^5 in plain double: |p| < 0.6941 |r| <
-// 2^-9.52, so its roundings cost little of the result. With w = hi p, the error is below
-// 0.6 * 2^-50 |w| + 2^-66.6 hi: p to 2.74 * 2^-53 of itself (ln 2 stored to 2^-53.47, r ln 2
-// and the last sum rounded, 2^-53 each, the terms from r^2 on below 2^-10.5 of p with their
-// own roundings), w and w + (mid + v) rounded (2^-53 |w| each, the last also 2^-79 hi from mid);
-// the series after r^5 (2^-66.7) and the table's lo (2^-79) left out. The margin adds 2^-52 |lo|
-// for the rounding test's own sums of lo, unnormalised: in all below hi (0.6 |r| 2^-50 + 2^-66).
+// The quick stage (numeric/double_powers_quick.h gives its bound), rounded where it can decide.
 inline std::optional<double> exp2Quick(Exp2Reduced reduced) {
     const Exp2Entry& t = *reduced.table;
-    const double r = reduced.r;
-    const double rSquare = r * r;
-    const double p = r * kExp2Quick[0] + rSquare * ((kExp2Quick[1] + r * kExp2Quick[2]) +
-                                                    rSquare * (kExp2Quick[3] + r * kExp2Quick[4]));
-    const double lo = t.hi * p + (t.mid + t.mid * p);
-    return roundedIfWithin({t.hi, lo}, t.hi * (0x1.7p-51 * std::fabs(r) + 0x1p-66));
+    const auto y = double_powers_quick::exp2Quick(t.hi, t.mid, reduced.r, std::fabs(reduced.r));
+    return roundedIfWithin({y.hi, y.lo}, y.margin);
 }
 
 // 2^(j/256) * exp(s), s = r ln2 (|s| < 2^-9.5) = s1 + s2 with s1 = r's top 13 bits times ln 2's
@@ -200,35 +191,14 @@ Log2Reduced reduceLog2(const Log2Located& located) {
     return {located.exponent, &entry, fastTwoSum(p - 1.0, pLo)};
 }
 
-// exponent - log2(inverse) + log2(1 + r) = hi + lo, with the quick table's 8-bit inverse: r =
-// z * inverse - 1 is then one double, exact from z's halves of 45 and 8 bits. hi is the
-// exponent, the table's short hi and r1 / ln2, all multiples of 2^-42 below 2^11, so exact (r1
-// is r rounded to a multiple of 2^-24, times 1/ln2's top 19 bits); lo the rest of r / ln2 and the
-// series beyond it, q, in plain double. The error is below 8.75 * 2^-53 |q| + 5 * 2^-53 |rest| +
-// 2^-75.8: q to 5.75 * 2^-53 of itself (the coefficient of r^2 stored, its sum with the term in
-// r^3, the next and the last sum rounded, r^2 and the product, the smaller terms' roundings),
-// q's sum into lo and the rounding test's own sums of lo, unnormalised (3 * 2^-53 |lo|); the
-// rest's two sums (2^-53 each) and d / ln2 and r times 1/ln2's rest rounded (|d| <= 2^-25,
-// 2^-76.9 with that rest's own error); the series after r^9 (below 0.144 |r|^10, 2^-77.2, as
-// |r| <= 2^-7.44) and the table's short lo (2^-94). |q| < 0.7241 r^2.
+// The quick stage (numeric/double_powers_quick.h gives its bound), rounded where it can decide.
 inline std::optional<double> log2Quick(const Log2Located& located) {
-    constexpr double kRoundingShift = 0x1.8p28;  // to a multiple of 2^-24
     const Log2Entry& entry = kLog2QuickTable[located.index];
-    const double zHi = withoutLowBits(located.z, 8);
-    const double zLo = located.z - zHi;
-    const double r = (zHi * entry.inverse - 1.0) + zLo * entry.inverse;
-    const double r1 = (r + kRoundingShift) - kRoundingShift;
-    const double rest = (r - r1) * kInverseLn2Short + r * kInverseLn2Rest;
-    const double rSquare = r * r;
-    const double rFourth = rSquare * rSquare;
-    const double q =
-        rSquare *
-        (((kLog2Quick[0] + r * kLog2Quick[1]) + rSquare * (kLog2Quick[2] + r * kLog2Quick[3])) +
-         rFourth *
-             ((kLog2Quick[4] + r * kLog2Quick[5]) + rSquare * (kLog2Quick[6] + r * kLog2Quick[7])));
-    const double hi = (located.exponent + entry.minusLog2.hi) + r1 * kInverseLn2Short;
-    const double lo = (entry.minusLog2.lo + rest) + q;
-    return roundedIfWithin({hi, lo}, 0x1p-50 * (rSquare + std::fabs(rest)) + 0x1p-75);
+    const double zHi = withoutLowBits(located.z, double_powers_quick::kLog2CutBits);
+    const auto y = double_powers_quick::log2Quick(
+        located.exponent, entry.inverse, entry.minusLog2.hi, entry.minusLog2.lo, located.z, zHi);
+    const auto a = double_powers_quick::log2Approximation(y, std::fabs(y.rest));
+    return roundedIfWithin({a.hi, a.lo}, a.margin);
 }
 
 // exponent - log2(inverse) + log2(1 + r), with (r - r^2/2) / ln2 as a double-double and the
@@ -333,9 +303,10 @@ DoubleDouble log2Precise(const Log2Reduced& reduced) {
 }  // namespace
 
 double exp2Double(double x) {
-    // 2^-60 <= |x| <= 1022: the result is normal, the mantissa times 2^exponent exact.
-    constexpr std::uint64_t kLeast = bitsOf(0x1p-60);
-    if ((bitsOf(x) & ~(std::uint64_t{1} << 63)) - kLeast <= bitsOf(1022.0) - kLeast) {
+    // The first path: a normal result, the mantissa times 2^exponent exact.
+    constexpr std::uint64_t kLeast = bitsOf(double_powers_quick::kExp2Least);
+    constexpr std::uint64_t kGreatest = bitsOf(double_powers_quick::kExp2Greatest);
+    if ((bitsOf(x) & ~(std::uint64_t{1} << 63)) - kLeast <= kGreatest - kLeast) {
         const Exp2Reduced reduced = reduceExp2(x);
         if (const std::optional<double> y = exp2Quick(reduced)) {
             return *y * powerOfTwo(reduced.exponent);
