@@ -59,20 +59,18 @@ void BM_Power(benchmark::State& state) {
 }
 
 // One group after another, each waiting for the last one's powers, as a block's highlights wait
-// for its shading: the lanes' latency rather than their throughput.
+// for its shading: the lanes' latency rather than their throughput. The wait is on the address
+// of the next group (always the same group: no power is 2), so that no store stands between.
 void BM_PowerInTurn(benchmark::State& state) {
     const auto power = numeric::floatPowerLanesOfWidth(static_cast<int>(state.range(0))).power;
     Eight exponents;
     exponents.fill(50.0f);
-    Eight base = cosineGroups().front();
-    Eight out;
-    const float zero = 0.0f;
+    const std::vector<Eight> groups = cosineGroups();
+    Eight out{};
     for (auto _ : state) {
+        const Eight& base = groups[out[0] == 2.0f];
         power(exponents.data(), base.data(), out.data());
-        for (std::size_t i = 0; i < base.size(); ++i) {
-            base[i] += out[i] * zero;
-        }
-        benchmark::DoNotOptimize(base);
+        benchmark::DoNotOptimize(out);
     }
     state.SetItemsProcessed(state.iterations());
 }
