@@ -4,6 +4,7 @@
 // each on every lane beside ordinary values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -144,6 +145,22 @@ TEST(FloatPowerLanes, GiveTheScalarBitsForSpecialValues) {
     int misses = 0;
     expectLanesMatch(xs, exponents, misses);
     EXPECT_EQ(misses, 0);
+}
+
+// The results may be written over the arguments: a caller keeps its cosines and their powers in
+// one array.
+TEST(FloatPowerLanes, MayWriteOverTheirArguments) {
+    const float cosines[8] = {0.3f, 1.0f, 0.05f, 0.9999f, 0x1p-140f, 0.0f, 0.5f, 0.75f};
+    float expected[8];
+    numeric::floatPowerLanesOfWidth(1).power(cosines, cosines, expected);
+    for (const numeric::FloatPowerLanes& lanes : kLanes) {
+        float inPlace[8];
+        std::copy(std::begin(cosines), std::end(cosines), inPlace);
+        lanes.power(inPlace, inPlace, inPlace);
+        for (int i = 0; i < 8; ++i) {
+            EXPECT_TRUE(sameBits(inPlace[i], expected[i])) << i;
+        }
+    }
 }
 
 }  // namespace
