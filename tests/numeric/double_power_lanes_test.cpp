@@ -15,6 +15,7 @@
 
 #include "numeric/cpu_features.h"
 #include "numeric/double_powers.h"
+#include "numeric/double_powers_tables.h"
 #include "tests/numeric/near_halfway_inputs.h"
 #include "tests/numeric/quad_reference.h"
 
@@ -31,7 +32,9 @@ double above(double x) {
     return std::nextafter(x, Limits::infinity());
 }
 
-// The special values, and the edges of both functions' branches with their neighbours.
+// The special values, the edges of both functions' branches with their neighbours, exp2's ties
+// between multiples of 1/256, and the edge of log2's first interval (the table's offset) and
+// its neighbour.
 const double kSpecials[] = {0.0,
                             -0.0,
                             Limits::infinity(),
@@ -59,7 +62,12 @@ const double kSpecials[] = {0.0,
                             1024.0,
                             -1074.0,
                             -1075.0,
-                            0x1.62p-8};
+                            0x1.62p-8,
+                            0x1p-9,
+                            -0x1.8p-8,
+                            0x1.0004p5,
+                            std::bit_cast<double>(numeric::double_powers::kLog2Offset),
+                            below(std::bit_cast<double>(numeric::double_powers::kLog2Offset))};
 
 struct Power {
     const char* name;
