@@ -1,7 +1,8 @@
 // The lanes follow float_powers.cpp operation by operation, every double rounded where the scalar
 // code rounds it, so that each lane's bits are the scalar function's by construction; the scalar
-// branches for special values become selects over all lanes. AVX2 takes the eight floats as two
-// halves of four doubles, SSE2 four floats at a time as two pairs.
+// branches for special values become selects over all lanes, but for the rare subnormal
+// argument of log2, behind a branch. AVX2 takes the eight floats as two halves of four doubles,
+// SSE2 four floats at a time as two pairs.
 #include "numeric/float_power_lanes.h"
 
 #include <cstdint>
@@ -14,7 +15,7 @@
 #include "numeric/float_powers_tables.h"
 
 #if defined(__x86_64__)
-#include <immintrin.h>
+#include <xmmintrin.h>
 #endif
 
 namespace numeric {
