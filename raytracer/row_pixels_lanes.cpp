@@ -10,8 +10,8 @@
 //     have set) instead of testing again; tori are tested pixel by pixel;
 //  4. the halos of the block's pixels and the colours they give, a pixel on each lane
 //     (haloStrengthsPixelLanes, haloColorPixelLanes);
-//  5. pixel by pixel, shading, each pixel with the tubes' wall sides its own search left, as
-//     the plain loop shades it right after its search;
+//  5. the shading of the block's hits, the lights on the lanes (shadeBlock), each pixel with the
+//     tubes' wall sides its own search left, as the plain loop shades it right after its search;
 //  6. the block's store.
 // The tests of step 2 change nothing but their answers, so testing pixels the search would not
 // have reached is harmless; what a test leaves in its object is set in step 3 as the plain
@@ -31,6 +31,8 @@
 #include "raytracer/float_lanes.h"
 #include "raytracer/halo_lanes.h"
 #include "raytracer/pixel_store.h"
+#include "raytracer/shade_lanes.h"
+#include "raytracer/shading.h"
 #include "raytracer/sphere.h"
 #include "raytracer/torus.h"
 #include "raytracer/tube.h"
@@ -267,20 +269,6 @@ template <int kWidth>
     std::memcpy(block.hitDistances.data(), &distances, sizeof distances);
 }
 
-// Then pixel i's shading, to its colour before shading in (red[i], green[i], blue[i]).
-template <int kWidth>
-[[gnu::always_inline]] inline void shadeLane(World& w, const Block<kWidth>& block, int i,
-                                             std::array<float, kWidth>& red,
-                                             std::array<float, kWidth>& green,
-                                             std::array<float, kWidth>& blue) {
-    w.depthLeft = w.maxDepth;
-    const Vec3 color =
-        shadePixel(w, block.nearest[i], block.nearestT[i], {red[i], green[i], blue[i]});
-    red[i] = color.x;
-    green[i] = color.y;
-    blue[i] = color.z;
-}
-
 // 6. The block's colours stored at outputIndex, which moves on past them: a whole block of eight
 // at once where the processor's conversion follows the rule.
 template <int kWidth>
@@ -312,6 +300,69 @@ template <int kWidth>
     }
 }
 
+// 5. The block's shading, added to its colours before shading in (red[i], green[i], blue[i]).
+// Of what differs from pixel to pixel, shading reads the tubes' wall sides (in their normals)
+// and depthLeft, which it sets as each pixel starts and leaves as it found it; the rest it only
+// reads. So the hit points, normals and ambient go lane by lane, a tube's normal with its own
+// wall side for the lane (the hit's search reached it, so its lanes are filled), the lights on
+// the lanes, and each mirror's reflected ray, whose normals may be any tube's, after restoring
+// its lane; the World is left as the block's last pixel leaves it. tubeRow gives each active
+// object's place in rowObjects if it is a tube of the row, else -1; `points` is room for the
+// lanes, kept from block to block.
+template <int kWidth>
+[[gnu::always_inline]] inline void shadeBlock(World& w, const Block<kWidth>& block, int count,
+                                              const std::array<int, kRegistrySize>& tubeRow,
+                                              LitPoints& points, std::array<float, kWidth>& red,
+                                              std::array<float, kWidth>& green,
+                                              std::array<float, kWidth>& blue) {
+    points.lanes = 0;
+    // Out of levels: ambient only.
+    const bool lit = w.maxDepth > 0;
+    for (int i = 0; i < count; ++i) {
+        const int hit = block.nearest[i];
+        if (hit < 0) {
+            continue;
+        }
+        SceneObject* surface = w.activeObjects[hit];
+        if (tubeRow[hit] >= 0) {
+            static_cast<Tube*>(surface)->innerHit = block.wallSides[tubeRow[hit]][i];
+        }
+        const Vec3 point =
+            w.eye + Vec3{block.dirX[i], block.dirY[i], block.dirZ[i]} * block.nearestT[i];
+        const Vec3 normal = surface->normalAt(point);
+        const Vec3 out = surface->color * w.ambient;
+        if (lit) {
+            points.hold(i, *surface, point, normal, out);
+        } else {
+            red[i] = red[i] + out.x;
+            green[i] = green[i] + out.y;
+            blue[i] = blue[i] + out.z;
+        }
+    }
+    if (points.lanes != 0) {
+        addDirectLightLanes(kWidth, w, points);
+    }
+    for (int i = 0; i < count; ++i) {
+        if ((points.lanes >> i & 1) == 0) {
+            continue;
+        }
+        Vec3 out = points.out.at(i);
+        const SceneObject* surface = points.surface[i];
+        if ((surface->flags & kReflective) != 0) {
+            restoreLane<kWidth>(w, block, i);
+            w.depthLeft = w.maxDepth - 1;
+            out = addReflection(w, surface, points.point.at(i),
+                                {block.unitX[i], block.unitY[i], block.unitZ[i]},
+                                points.normal.at(i), out);
+        }
+        red[i] = red[i] + out.x;
+        green[i] = green[i] + out.y;
+        blue[i] = blue[i] + out.z;
+    }
+    w.depthLeft = w.maxDepth;
+    restoreLane<kWidth>(w, block, count - 1);
+}
+
 // The kinds of the row's objects, by their exact class; false where one is of another.
 bool rowKinds(const World& w, std::array<Kind, kRegistrySize>& kinds) {
     for (int k = 0; k < w.rowObjectCount; ++k) {
@@ -335,6 +386,14 @@ template <int kWidth>
                                                  const std::array<Kind, kRegistrySize>& kinds) {
     const bool nearestConversion = numeric::conversionRoundsToNearest();
     Block<kWidth> block;
+    std::array<int, kRegistrySize> tubeRow;
+    std::fill_n(tubeRow.begin(), w.activeCount, -1);
+    for (int k = 0; k < w.rowObjectCount; ++k) {
+        if (kinds[k] == Kind::tube) {
+            tubeRow[w.rowObjects[k]] = k;
+        }
+    }
+    LitPoints points;
     for (int first = 0; first < w.width; first += kWidth) {
         const int count = std::min(kWidth, w.width - first);
         traceRays<kWidth>(w, count, block);
@@ -362,11 +421,7 @@ template <int kWidth>
             haloColorPixelLanes(kWidth, w.haloLanes, w.background, w.haloThreshold,
                                 block.strengths.data(), red.data(), green.data(), blue.data());
         }
-        for (int i = 0; i < count; ++i) {
-            w.column = first + i;
-            restoreLane<kWidth>(w, block, i);
-            shadeLane<kWidth>(w, block, i, red, green, blue);
-        }
+        shadeBlock<kWidth>(w, block, count, tubeRow, points, red, green, blue);
         storeBlock<kWidth>(w, count, red, green, blue, nearestConversion);
     }
     w.column = w.width;

@@ -8,6 +8,7 @@ namespace raytracer {
 
 struct World;
 struct Light;
+class SceneObject;
 
 // Largest halo strength of one light on one pixel.
 inline constexpr float kHaloCap = 10.0f;
@@ -17,6 +18,16 @@ inline constexpr float kHaloCap = 10.0f;
 // for a mirror what its reflected ray meets, shaded recursively while world.depthLeft allows.
 // depthLeft is the same after the call as before.
 Vec3 shade(World& world, int objectIndex, const Vec3& point, const Vec3& direction);
+
+// shade's steps after ambient, for callers that shade a block of points together.
+// `out` plus, one light after the other, the diffuse and highlight terms of every illuminating
+// light that faces the point of `surface` and is not blocked.
+Vec3 addDirectLight(const World& world, const SceneObject* surface, const Vec3& point,
+                    const Vec3& normal, Vec3 out);
+// For a mirror: `out` mixed with the shading of what the ray of unit `direction` reflected at
+// `point` meets first, if anything; world.depthLeft counts the level of `point` already.
+Vec3 addReflection(World& world, const SceneObject* surface, const Vec3& point,
+                   const Vec3& direction, const Vec3& normal, Vec3 out);
 
 // Strength of the light's halo on the current pixel, its interval updated for the pixel. With a
 // hit, `hitDistance` is the hit's distance along the unit ray and cuts the halo short.

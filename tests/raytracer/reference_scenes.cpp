@@ -186,4 +186,21 @@ void buildPokingSphere(Scene& scene) {
     scene.addLight({0, 2, -3}, {1.5f, 1.5f, 1.5f}, kLitWithShadows);
 }
 
+void buildManyLights(Scene& scene) {
+    const Material plain{{0.8f, 0.6f, 0.3f}, {1, 1, 1}, kReceivesShadows};
+    const Material mirror{{0.3f, 0.5f, 0.9f}, {4, 4, 4}, kReflective | kReceivesShadows};
+    const Material ring{{1.0f, 0.9f, 0.2f}, {2, 2, 2}, kReceivesShadows | kSelfShadowing};
+    const Material unshaded{{0.5f, 0.5f, 0.5f}, {0.5f, 1, 2}, kCastsNoShadow | kReflective};
+    scene.addSphere({0, -0.3f, 0}, 0.5f, plain).specularExponent = 1;
+    scene.addSphere({0.9f, 0.4f, 0.2f}, 0.3f, mirror).specularExponent = 200;
+    scene.addTube({-0.8f, 0, 0.3f}, {0, 1, 0.2f}, 0.2f, 1.2f, mirror);
+    scene.addTorus({0.2f, 0.6f, -0.4f}, {0.3f, 1, 0}, 0.4f, 0.1f, ring).specularExponent = 0;
+    scene.addSphere({-0.2f, 1.0f, 0.5f}, 0.25f, unshaded).specularExponent = 7;
+    scene.addLight({2, 3, -2}, {1.5f, 1.4f, 1.3f}, kLitWithShadows);
+    scene.addLight({-2, 0.5f, -1}, {0.4f, 0.8f, 1.2f}, kLit | kGlowing, 0.05f);
+    scene.addLight({0, 2, 2}, {0, 0, 0}, kLitWithShadows);
+    scene.addLight({0, -0.3f, 0.1f}, {2, 2, 2}, kLitWithShadows);
+    scene.addLight({1, -2, 0}, {1, 1, 1}, kLitWithShadows);
+}
+
 }  // namespace raytracer::reference

@@ -64,5 +64,8 @@ void buildShadows(Scene& scene);
 // A small sphere poking out of the front of a large one seen off the view axis, nearer to the
 // eye along that axis than the large one's depth key.
 void buildPokingSphere(Scene& scene);
+// Spheres, a tube and a torus, some of them mirrors, under five lights: with shadows and
+// without, a black one, one inside a sphere and one the last.
+void buildManyLights(Scene& scene);
 
 }  // namespace raytracer::reference

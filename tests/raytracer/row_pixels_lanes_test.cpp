@@ -86,9 +86,9 @@ std::vector<View> seededViews(unsigned seed, int count) {
 }
 
 using Build = void (*)(Scene&);
-const Build kScenes[] = {buildTesselRow,    buildTesselCave, buildSpheres,
-                         buildSlantedTubes, buildInsideTube, buildTori,
-                         buildInsideSphere, buildShadows,    buildPokingSphere};
+const Build kScenes[] = {buildTesselRow,    buildTesselCave, buildSpheres,      buildSlantedTubes,
+                         buildInsideTube,   buildTori,       buildInsideSphere, buildShadows,
+                         buildPokingSphere, buildManyLights};
 
 TEST_F(RowPixelsLanesTest, EveryReferenceSceneFromSeededViews) {
     unsigned seed = 1;
@@ -148,6 +148,25 @@ TEST_F(RowPixelsLanesTest, NotANumberAndInfinities) {
         SCOPED_TRACE(value);
         size = value;
         expectSameFrames(build, seededViews(7, 4), 41, 25);
+    }
+}
+
+// Every shading level a pixel may have: none, no mirror's, and more than the scene programs'.
+TEST_F(RowPixelsLanesTest, EveryDepthOfShading) {
+    static int depth = 0;
+    const auto build = [](Scene& scene) {
+        buildManyLights(scene);
+        scene.world.maxDepth = depth;
+    };
+    for (const int value : {-1, 0, 1, 4}) {
+        SCOPED_TRACE(value);
+        depth = value;
+        expectSameFrames(build,
+                         {{{0.3f, 0.4f, -3.0f}, {}},
+                          {{2.0f, 1.0f, -2.0f}, {0.0f, 0.2f, 0.0f}},
+                          {{-1.0f, 2.0f, -2.5f}, {}},
+                          {{0.0f, -0.3f, 0.0f}, {0.5f, 0.0f, 1.0f}}},
+                         80, 50);
     }
 }
 

@@ -1,0 +1,152 @@
+#include "raytracer/shade_lanes.h"
+
+#include <cstring>
+
+#include "numeric/float_power_lanes.h"
+#include "raytracer/float_lanes.h"
+#include "raytracer/inv_sqrt_lanes.h"
+#include "raytracer/light.h"
+#include "raytracer/scene_object.h"
+#include "raytracer/shadow_rays.h"
+#include "raytracer/world.h"
+
+namespace raytracer {
+
+#if defined(__x86_64__)
+
+namespace {
+
+using lanes::broadcast;
+using lanes::Lanes;
+using lanes::load;
+using lanes::select;
+
+template <int kWidth>
+[[gnu::always_inline]] inline void store(typename Lanes<kWidth>::Floats value, float* to) {
+    for (int i = 0; i < kWidth; ++i) {
+        to[i] = value[i];
+    }
+}
+
+// Three channels or coordinates, a point on each lane.
+template <int kWidth>
+struct Triple {
+    typename Lanes<kWidth>::Floats x, y, z;
+};
+
+template <int kWidth>
+[[gnu::always_inline]] inline Triple<kWidth> loadTriple(const TripleLanes& from) {
+    using Floats = typename Lanes<kWidth>::Floats;
+    return {load<Floats>(from.x.data()), load<Floats>(from.y.data()), load<Floats>(from.z.data())};
+}
+
+// All ones on the lanes whose bits are set in `bits`.
+template <int kWidth>
+[[gnu::always_inline]] inline typename Lanes<kWidth>::Mask laneMask(std::uint32_t bits) {
+    typename Lanes<kWidth>::Mask mask;
+    for (int i = 0; i < kWidth; ++i) {
+        mask[i] = -static_cast<std::int32_t>(bits >> i & 1);
+    }
+    return mask;
+}
+
+template <int kWidth>
+[[gnu::always_inline]] inline void addDirectLightOn(const World& w, LitPoints& points) {
+    using Floats = typename Lanes<kWidth>::Floats;
+    using Mask = typename Lanes<kWidth>::Mask;
+    const auto point = loadTriple<kWidth>(points.point);
+    const auto normal = loadTriple<kWidth>(points.normal);
+    auto out = loadTriple<kWidth>(points.out);
+    const auto color = loadTriple<kWidth>(points.color);
+    const auto specular = loadTriple<kWidth>(points.specular);
+    Mask receivesShadows;
+    std::memcpy(&receivesShadows, points.receivesShadows.data(), sizeof receivesShadows);
+    const Mask held = laneMask<kWidth>(points.lanes);
+    ShadowRayLanes rays{};
+    rays.surface = points.surface;
+    rays.pointX = points.point.x;
+    rays.pointY = points.point.y;
+    rays.pointZ = points.point.z;
+    // The highlights' powers come eight at a time; lanes past kWidth are never read.
+    alignas(32) std::array<float, 8> cosines{};
+    alignas(32) std::array<float, 8> highlights{};
+    const Floats zero = broadcast<Floats>(0.0f);
+    for (int l = 0; l < w.shadingLightCount; ++l) {
+        const Light& light = *w.shadingLights[l];
+        // Both tests leave a light out for every point; what addDirectLight works out before
+        // them changes nothing.
+        if ((light.flags & kLightOn) == 0 ||
+            (light.color.x == 0.0f && light.color.y == 0.0f && light.color.z == 0.0f)) {
+            continue;
+        }
+        const Floats toLightX = broadcast<Floats>(light.position.x) - point.x;
+        const Floats toLightY = broadcast<Floats>(light.position.y) - point.y;
+        const Floats toLightZ = broadcast<Floats>(light.position.z) - point.z;
+        const Floats facing = toLightX * normal.x + toLightY * normal.y + toLightZ * normal.z;
+        // NaN faces the light, as `facing <= 0` lets it.
+        Mask lit = held & ~(facing <= zero);
+        if (lanes::noneSet<kWidth>(lit)) {
+            continue;
+        }
+        const Floats distanceSquared =
+            toLightX * toLightX + toLightY * toLightY + toLightZ * toLightZ;
+        if ((light.flags & kLightCastsShadows) != 0) {
+            store<kWidth>(toLightX, rays.toLightX.data());
+            store<kWidth>(toLightY, rays.toLightY.data());
+            store<kWidth>(toLightZ, rays.toLightZ.data());
+            store<kWidth>(distanceSquared, rays.distanceSquared.data());
+            const int shadowed =
+                shadowedLanes(w, l, rays, lanes::maskBits<kWidth>(lit & receivesShadows));
+            if (shadowed != 0) {
+                lit &= ~laneMask<kWidth>(static_cast<std::uint32_t>(shadowed));
+                if (lanes::noneSet<kWidth>(lit)) {
+                    continue;
+                }
+            }
+        }
+        const Floats inverseDistance = lanes::invSqrt<kWidth>(distanceSquared);
+        const Floats cosine = facing * inverseDistance;
+        const Floats falloff = broadcast<Floats>(1.0f) / distanceSquared;
+        store<kWidth>(cosine, cosines.data());
+        numeric::powerFloatLanes(points.exponent.data(), cosines.data(), highlights.data());
+        const Floats diffuse = cosine * falloff;
+        const Floats highlight = load<Floats>(highlights.data()) * falloff;
+        const auto channel = [&](Floats out, float lightColor, Floats color, Floats specular) {
+            const Floats lighter =
+                out + (broadcast<Floats>(lightColor) * color) * diffuse + specular * highlight;
+            return select<kWidth>(lit, lighter, out);
+        };
+        out.x = channel(out.x, light.color.x, color.x, specular.x);
+        out.y = channel(out.y, light.color.y, color.y, specular.y);
+        out.z = channel(out.z, light.color.z, color.z, specular.z);
+    }
+    store<kWidth>(out.x, points.out.x.data());
+    store<kWidth>(out.y, points.out.y.data());
+    store<kWidth>(out.z, points.out.z.data());
+}
+
+void addDirectLightOnFourLanes(const World& w, LitPoints& points) {
+    addDirectLightOn<4>(w, points);
+}
+
+[[gnu::target("avx2")]] void addDirectLightOnEightLanes(const World& w, LitPoints& points) {
+    addDirectLightOn<8>(w, points);
+}
+
+}  // namespace
+
+void addDirectLightLanes(int width, const World& world, LitPoints& points) {
+    if (width == 8) {
+        addDirectLightOnEightLanes(world, points);
+    } else {
+        addDirectLightOnFourLanes(world, points);
+    }
+}
+
+#else
+
+void addDirectLightLanes(int, const World&, LitPoints&) {}
+
+#endif
+
+}  // namespace raytracer
