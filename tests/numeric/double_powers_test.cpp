@@ -20,8 +20,6 @@
 namespace numeric {
 namespace {
 
-using numeric_test::hardExp2Inputs;
-using numeric_test::hardLog2Inputs;
 using numeric_test::sameBits;
 using numeric_test::ulpsApart;
 
@@ -87,6 +85,9 @@ std::vector<double> log2Inputs(std::size_t count) {
 constexpr std::size_t kRandomCount = 200000;
 
 #if DEMO_QUAD_REFERENCE
+
+using numeric_test::hardExp2Inputs;
+using numeric_test::hardLog2Inputs;
 
 double exp2Reference(double x) {
     return static_cast<double>(exp2q(static_cast<__float128>(x)));
