@@ -5,15 +5,14 @@
 #include "numeric/arc_tangent.h"
 #include "numeric/double_powers.h"
 #include "numeric/sine_cosine.h"
+#include "raytracer/quartic_steps.h"
 
 namespace raytracer {
 
 namespace {
 
-constexpr double kThird = 0.3333333333333333;
-constexpr double kMinusThird = -0.3333333333333333;
-constexpr double kTwoOver27 = 0.07407407407407408;
-constexpr double kPiThird = 1.0471975511965979;
+using quartic::kPiThird;
+using quartic::kThird;
 
 // Through our own powers, not the library's, whose last bits differ between platforms.
 double cubeRoot(double x) {
@@ -33,11 +32,7 @@ double arcCosine(double x) {
 // x^3 + a x^2 + b x + e = 0. With firstOnly, only roots[0] is computed, though the count is
 // still that of all the roots.
 int solveCubic(double a, double b, double e, double* roots, bool firstOnly) {
-    const double sqA = a * a;
-    const double p = kThird * (kMinusThird * sqA + b);
-    const double q = 0.5 * (kTwoOver27 * a * sqA - kThird * a * b + e);
-    const double cbP = p * p * p;
-    const double d = q * q + cbP;
+    const auto [p, q, cbP, d] = quartic::depressedCubic(a, b, e);
 
     int count;
     if (d == 0.0) {
@@ -95,17 +90,9 @@ int solveHalfQuadratic(double g, double w, double* roots) {
 }  // namespace
 
 int solveQuartic(std::span<const double, 5> coefficients, std::span<double, 4> roots) {
-    const double k = 1.0 / coefficients[4];
-    const double a3 = coefficients[3] * k;
-    const double a2 = coefficients[2] * k;
-    const double a1 = coefficients[1] * k;
-    const double a0 = coefficients[0] * k;
-
-    // Depressed: y^4 + p y^2 + q y + r = 0 with x = y - a3 / 4.
-    const double sq = a3 * a3;
-    const double p = -0.375 * sq + a2;
-    const double q = 0.125 * sq * a3 - 0.5 * a3 * a2 + a1;
-    const double r = -0.01171875 * sq * sq + 0.0625 * sq * a2 - 0.25 * a3 * a1 + a0;
+    const quartic::Depressed<double> depressed = quartic::depressedQuartic(
+        coefficients[0], coefficients[1], coefficients[2], coefficients[3], coefficients[4]);
+    const auto [a3, p, q, r] = depressed;
 
     int count;
     if (r == 0.0) {
@@ -115,7 +102,8 @@ int solveQuartic(std::span<const double, 5> coefficients, std::span<double, 4> r
     } else {
         // Ferrari: one root z of the resolvent cubic splits the quartic into two quadratics.
         double z;
-        solveCubic(-0.5 * p, -r, 0.5 * r * p - 0.125 * q * q, &z, true);
+        const quartic::Resolvent<double> resolvent = quartic::resolventOf(depressed);
+        solveCubic(resolvent.a, resolvent.b, resolvent.e, &z, true);
         double u = z * z - r;
         const double v = 2.0 * z - p;
         if (u < 0.0 || v < 0.0) {

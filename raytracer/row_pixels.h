@@ -1,11 +1,11 @@
 // A row's pixels, once its objects are prepared and listed: for each pixel, from left to right,
 // the nearest hit among the row's objects, then the halos, the shading of the hit and the store.
 // The plain loop takes one ray at a time. The lanes take four or eight neighbouring pixels at a
-// time through the ray's set-up, the primary tests of spheres and tubes, the search, the halos
-// and the shading's lights, with the same IEEE operations in the same order on every lane as the
-// plain loop, the objects' intersectPixel, nearestHit, the halo kernels and addDirectLight, so
-// every pixel has the same bits; tori, normals and reflections stay one pixel at a time as the
-// plain loop has them.
+// time through the ray's set-up, the primary tests of spheres, tubes and tori (their quartics
+// four at a time), the search, the halos and the shading's lights, with the same IEEE operations
+// in the same order on every lane as the plain loop, the objects' intersectPixel, nearestHit, the
+// halo kernels and addDirectLight, so every pixel has the same bits; normals and reflections stay
+// one pixel at a time as the plain loop has them.
 #pragma once
 
 #include "raytracer/engine_settings.h"

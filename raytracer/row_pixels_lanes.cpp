@@ -7,7 +7,8 @@
 //     test would leave (innerHit) and whether it would leave one at all;
 //  3. the searches for the nearest hit of every pixel of the block at once, each lane the plain
 //     loop's search for its pixel, taking those answers (and setting what their tests would
-//     have set) instead of testing again; tori are tested pixel by pixel;
+//     have set) instead of testing again; a torus's test for the lanes that reach it, the hole's
+//     shortcut pixel by pixel and the quartics of the rest four at a time on lanes of doubles;
 //  4. the halos of the block's pixels and the colours they give, a pixel on each lane
 //     (haloStrengthsPixelLanes, haloColorPixelLanes);
 //  5. the shading of the block's hits, the lights on the lanes (shadeBlock), each pixel with the
@@ -25,12 +26,14 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <typeinfo>
 
 #include "numeric/rounding_mode.h"
 #include "raytracer/float_lanes.h"
 #include "raytracer/halo_lanes.h"
 #include "raytracer/pixel_store.h"
+#include "raytracer/quartic_lanes.h"
 #include "raytracer/shade_lanes.h"
 #include "raytracer/shading.h"
 #include "raytracer/sphere.h"
@@ -170,6 +173,54 @@ template <int kWidth>
     }
 }
 
+// Torus::intersectPixel for the lanes that `reach` it.
+template <int kWidth>
+[[gnu::always_inline]] inline typename Lanes<kWidth>::Floats torusHits(
+    const Torus& torus, const Block<kWidth>& block, typename Lanes<kWidth>::Mask reach) {
+    typename Lanes<kWidth>::Floats hit = broadcast<typename Lanes<kWidth>::Floats>(kMiss);
+    QuarticCoefficientLanes coefficients;
+    std::array<int, kQuarticLanes> pixels;
+    int queued = 0;
+    // The queue's free lanes repeat its first quartic.
+    const auto solveQueued = [&] {
+        for (int j = queued; j < kQuarticLanes; ++j) {
+            for (auto& power : coefficients) {
+                power[j] = power[0];
+            }
+        }
+        std::array<QuarticRoots, kQuarticLanes> answers;
+        solveQuarticLanes(coefficients, answers);
+        for (int j = 0; j < queued; ++j) {
+            const QuarticRoots& answer = answers[j];
+            hit[pixels[j]] =
+                Torus::nearestRoot(std::span<const double>(answer.roots.data(), answer.count));
+        }
+        queued = 0;
+    };
+    for (int i = 0; i < kWidth; ++i) {
+        if (reach[i] == 0) {
+            continue;
+        }
+        const Torus::PixelTerms ray = torus.pixelTermsOf(
+            block.pixelX[i], {block.dirX[i], block.dirY[i], block.dirZ[i]}, block.lengthSquared[i]);
+        if (torus.pixelSkipsTheQuartic(ray)) {
+            continue;
+        }
+        const std::array<double, 5> quartic = torus.pixelQuartic(ray);
+        for (int power = 0; power < 5; ++power) {
+            coefficients[power][queued] = quartic[power];
+        }
+        pixels[queued++] = i;
+        if (queued == kQuarticLanes) {
+            solveQueued();
+        }
+    }
+    if (queued > 0) {
+        solveQueued();
+    }
+    return hit;
+}
+
 // Pixel i's ray in the World, as the plain loop would have it there.
 template <int kWidth>
 [[gnu::always_inline]] inline void takeRay(World& w, const Block<kWidth>& block, int i) {
@@ -200,8 +251,8 @@ template <int kWidth>
 // 3. The block's searches, nearestHit's for every pixel at once: each lane goes through the
 // objects in the same order, stops where that pixel's search breaks and leaves out the objects
 // it skips, so that each pixel has the nearest hit of its own search. What the searches leave in
-// the objects is what the last pixel that reached each one left: its hitDistance, a tube's wall
-// side (and each pixel's in wallSides), a torus's own test run pixel by pixel.
+// the objects is what the last pixel that reached each one left: its hitDistance and a tube's
+// wall side (and each pixel's in wallSides).
 template <int kWidth>
 [[gnu::always_inline]] inline void searchBlock(World& w, Block<kWidth>& block,
                                                const std::array<Kind, kRegistrySize>& kinds,
@@ -235,25 +286,19 @@ template <int kWidth>
         }
         Floats t;
         if (kinds[k] == Kind::torus) {
-            for (int i = 0; i < kWidth; ++i) {
-                if (reach[i] != 0) {
-                    takeRay<kWidth>(w, block, i);
-                    object.intersectPixel();
-                    t[i] = object.hitDistance;
-                }
-            }
+            t = torusHits<kWidth>(static_cast<const Torus&>(object), block, reach);
         } else {
             testObject<kWidth>(object, kinds[k], k, block);
             t = block.hit[k];
-            int last = kWidth - 1;
-            while (reach[last] == 0) {
-                --last;
-            }
-            object.hitDistance = t[last];
-            if (kinds[k] == Kind::tube) {
-                block.testedTubes[block.testedTubeCount++] = k;
-                keepWallSides<kWidth>(static_cast<Tube&>(object), k, block, reach);
-            }
+        }
+        int last = kWidth - 1;
+        while (reach[last] == 0) {
+            --last;
+        }
+        object.hitDistance = t[last];
+        if (kinds[k] == Kind::tube) {
+            block.testedTubes[block.testedTubeCount++] = k;
+            keepWallSides<kWidth>(static_cast<Tube&>(object), k, block, reach);
         }
         const Mask missing = nearest == none;
         const Mask better =

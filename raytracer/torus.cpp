@@ -13,17 +13,10 @@ namespace raytracer {
 
 namespace {
 
-// The smallest root above kHitEpsilon, or kMiss.
-float nearestRoot(const std::array<double, 5>& coefficients) {
+float solvedNearestRoot(const std::array<double, 5>& coefficients) {
     std::array<double, 4> roots;
     const int count = solveQuartic(coefficients, roots);
-    float nearest = kMiss;
-    for (int i = 0; i < count; ++i) {
-        if (roots[i] > kHitEpsilon && roots[i] < nearest) {
-            nearest = static_cast<float>(roots[i]);
-        }
-    }
-    return nearest;
+    return Torus::nearestRoot(std::span<const double>(roots.data(), count));
 }
 
 // The quartic is (s + R^2 - r^2)^2 - 4 R^2 (s - z^2) along the ray, s(t) standing for |p|^2 and
@@ -157,9 +150,28 @@ void Torus::prepareFrame() {
     hole = holeTestFor(offsetLengthSquared, axialOffset, majorRadius, minorRadius);
 }
 
+float Torus::nearestRoot(std::span<const double> roots) {
+    float nearest = kMiss;
+    for (const double root : roots) {
+        if (root > kHitEpsilon && root < nearest) {
+            nearest = static_cast<float>(root);
+        }
+    }
+    return nearest;
+}
+
 Torus::PixelTerms Torus::pixelTerms() const {
     const World& w = *world;
-    return {rightDot * w.pixelX + rowDot, dot(w.rayDir, axis), w.rayLengthSquared};
+    return pixelTermsOf(w.pixelX, w.rayDir, w.rayLengthSquared);
+}
+
+Torus::PixelTerms Torus::pixelTermsOf(float pixelX, const Vec3& rayDir,
+                                      float rayLengthSquared) const {
+    return {rightDot * pixelX + rowDot, dot(rayDir, axis), rayLengthSquared};
+}
+
+bool Torus::pixelSkipsTheQuartic(const PixelTerms& ray) const {
+    return world->shortcutsEnabled && runsThroughTheHole(hole, axialOffset, ray);
 }
 
 bool Torus::pixelRunsThroughTheHole() const {
@@ -168,8 +180,7 @@ bool Torus::pixelRunsThroughTheHole() const {
 
 void Torus::intersectPixel() {
     const PixelTerms ray = pixelTerms();
-    const bool miss = world->shortcutsEnabled && runsThroughTheHole(hole, axialOffset, ray);
-    hitDistance = miss ? kMiss : solvePixel(ray);
+    hitDistance = pixelSkipsTheQuartic(ray) ? kMiss : solvePixel(ray);
 }
 
 float Torus::intersectPixelPlain() const {
@@ -177,18 +188,21 @@ float Torus::intersectPixelPlain() const {
 }
 
 // The coefficients are formed in double precision from the single-precision terms.
-float Torus::solvePixel(const PixelTerms& ray) const {
+std::array<double, 5> Torus::pixelQuartic(const PixelTerms& ray) const {
     const double dD = ray.eyeDot;
     const double dA = ray.axisDot;
     const double dd = ray.lengthSquared;
-    const std::array<double, 5> coefficients{
+    return {
         constantCoefficient,
         linearEyeFactor * dD + linearAxisFactor * dA,
         twiceK * dd + 4.0 * dD * dD + (dA * dA - dd) * fourMajorSquared,
         dD * 4.0 * dd,
         dd * dd,
     };
-    return nearestRoot(coefficients);
+}
+
+float Torus::solvePixel(const PixelTerms& ray) const {
+    return solvedNearestRoot(pixelQuartic(ray));
 }
 
 bool Torus::rayPassesWellClear(const Vec3& origin, const Vec3& direction,
@@ -223,7 +237,7 @@ float Torus::intersectRayPlain(const Vec3& origin, const Vec3& direction,
         dO * 4.0 * dd,
         dd * dd,
     };
-    return nearestRoot(coefficients);
+    return solvedNearestRoot(coefficients);
 }
 
 Vec3 Torus::normalAt(const Vec3& point) const {

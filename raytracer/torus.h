@@ -4,6 +4,9 @@
 // into a quartic in its parameter. Bounded on screen by its enclosing Sphere of radius R + r.
 #pragma once
 
+#include <array>
+#include <span>
+
 #include "raytracer/sphere.h"
 
 namespace raytracer {
@@ -54,8 +57,15 @@ class Torus : public Sphere {
         float lengthSquared = 0.0f;
     };
     PixelTerms pixelTerms() const;
-    // The primary ray's quartic from its terms: intersectPixelPlain's answer.
+    PixelTerms pixelTermsOf(float pixelX, const Vec3& rayDir, float rayLengthSquared) const;
+    // Whether intersectPixel answers a miss for these terms without the quartic.
+    bool pixelSkipsTheQuartic(const PixelTerms& ray) const;
+    // The primary ray's quartic from its terms, its coefficients of t^0 to t^4.
+    std::array<double, 5> pixelQuartic(const PixelTerms& ray) const;
+    // That quartic solved: intersectPixelPlain's answer.
     float solvePixel(const PixelTerms& ray) const;
+    // The answer from a quartic's roots: the smallest above kHitEpsilon, or kMiss.
+    static float nearestRoot(std::span<const double> roots);
     // The per-frame part of the primary rays' shortcut through the hole (torus.cpp).
     struct HoleTest {
         bool usable = false;
