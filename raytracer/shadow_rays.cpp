@@ -58,7 +58,7 @@ struct ConeRays {
     using Floats = typename lanes::Lanes<kWidth>::Floats;
 
     [[gnu::always_inline]] explicit ConeRays(const ShadowRayLanes& rays) {
-        #pragma GCC unroll 4
+#pragma GCC unroll 4
         for (int v = 0; v < kVectors; ++v) {
             x[v] = widened(rays.toLightX, v);
             y[v] = widened(rays.toLightY, v);
@@ -80,7 +80,7 @@ struct ConeRays {
         const Doubles longest = lanes::broadcast<Doubles>(cone.longestSquared);
         const Doubles zero = lanes::broadcast<Doubles>(0.0);
         int bits = 0;
-        #pragma GCC unroll 4
+#pragma GCC unroll 4
         for (int v = 0; v < kVectors; ++v) {
             const Doubles s = x[v] * offsetX + y[v] * offsetY + z[v] * offsetZ;
             const Mask clear = (lengthSquared[v] <= longest) &
@@ -112,7 +112,7 @@ struct TubeShadowRays {
     using Floats = typename lanes::Lanes<kWidth>::Floats;
 
     [[gnu::always_inline]] explicit TubeShadowRays(const ShadowRayLanes& rays) {
-        #pragma GCC unroll 4
+#pragma GCC unroll 4
         for (int v = 0; v < kVectors; ++v) {
             const int first = v * kWidth;
             parts[v] = {lanes::load<Floats>(&rays.pointX[first]),
@@ -131,7 +131,7 @@ struct TubeShadowRays {
             tubes, [lane](const auto& part) { return lanes::broadcast<Floats>(part[lane]); });
         const Floats one = lanes::broadcast<Floats>(1.0f);
         int bits = 0;
-        #pragma GCC unroll 4
+#pragma GCC unroll 4
         for (int v = 0; v < kVectors; ++v) {
             bits |= lanes::maskBits<kWidth>(tubeHits<kWidth>(tube, parts[v]) < one) << (v * kWidth);
         }
