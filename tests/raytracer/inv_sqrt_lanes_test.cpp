@@ -74,12 +74,19 @@ std::vector<float> arguments() {
     return values;
 }
 
-[[gnu::target("avx2")]] void seedsOnEightLanes(const std::uint32_t* patterns, float* seeds) {
-    using Lanes = lanes::Lanes<8>;
-    Lanes::Bits bits;
+// The vectors stay inside inlined steps: clang refuses an AVX2 function that passes one to a
+// function built without AVX2.
+template <int kWidth>
+[[gnu::always_inline]] inline void seedsOnLanes(const std::uint32_t* patterns, float* seeds) {
+    using Lanes = lanes::Lanes<kWidth>;
+    typename Lanes::Bits bits;
     std::memcpy(&bits, patterns, sizeof bits);
-    const Lanes::Floats seed = lanes::invSqrtSeeds<8>(bits);
+    const typename Lanes::Floats seed = lanes::invSqrtSeeds<kWidth>(bits);
     std::memcpy(seeds, &seed, sizeof seed);
+}
+
+[[gnu::target("avx2")]] void seedsOnEightLanes(const std::uint32_t* patterns, float* seeds) {
+    seedsOnLanes<8>(patterns, seeds);
 }
 
 // Every entry of the table, each with random low bits, with and without the sign bit, in random
