@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -78,15 +79,21 @@ struct Power {
 constexpr Power kPowers[] = {{"exp2", numeric::exp2DoubleLanes, numeric::exp2Double},
                              {"log2", numeric::log2DoubleLanes, numeric::log2Double}};
 
-// Lane by lane against the scalar function; the first few misses reported.
+// Lane by lane against the scalar function, into another array and in place; the first few
+// misses reported.
 void expectLanesMatch(const Power& power, const std::vector<double>& xs, int& misses) {
     for (std::size_t at = 0; at + 4 <= xs.size(); at += 4) {
         double out[4];
+        double inPlace[4];
         power.lanes(&xs[at], out);
+        std::copy_n(&xs[at], 4, inPlace);
+        power.lanes(inPlace, inPlace);
         for (std::size_t i = 0; i < 4; ++i) {
             const double x = xs[at + i];
-            if (!sameBits(out[i], power.scalar(x)) && ++misses <= 5) {
-                ADD_FAILURE() << power.name << std::hexfloat << " of " << x << " gave " << out[i];
+            const double expected = power.scalar(x);
+            if ((!sameBits(out[i], expected) || !sameBits(inPlace[i], expected)) && ++misses <= 5) {
+                ADD_FAILURE() << power.name << std::hexfloat << " of " << x << " gave " << out[i]
+                              << ", in place " << inPlace[i];
             }
         }
     }
