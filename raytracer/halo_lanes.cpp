@@ -17,6 +17,7 @@ void fillHaloLanes(World& world) {
     HaloLanes& lanes = world.haloLanes;
     lanes.count = world.haloLightCount;
     lanes.sizesAtEyeHold = true;
+    lanes.approachesFinite = true;
     for (int i = 0; i < lanes.count; ++i) {
         const Light& light = *world.haloLights[i];
         lanes.toLightX[i] = light.toLight.x;
@@ -31,6 +32,9 @@ void fillHaloLanes(World& world) {
         const bool holds = distanceSquared >= 0.0f && !std::signbit(distanceSquared);
         lanes.sizeAtEye[i] = holds ? light.haloRadius * fastInvSqrt(distanceSquared) : 0.0f;
         lanes.sizesAtEyeHold = lanes.sizesAtEyeHold && holds;
+        const auto modest = [](float component) { return std::abs(component) <= 0x1p120f; };
+        lanes.approachesFinite = lanes.approachesFinite && modest(light.toLight.x) &&
+                                 modest(light.toLight.y) && modest(light.toLight.z);
     }
 }
 
@@ -69,6 +73,24 @@ template <int kWidth>
     return lanes::allSet<kWidth>(value - value == broadcast<typename Lanes<kWidth>::Floats>(0.0f));
 }
 
+// Whether every light's start is its sizeAtEye for the rays of directions dirX, dirY and dirZ:
+// see HaloLanes::approachesFinite.
+template <int kWidth>
+[[gnu::always_inline]] inline bool startsAtEye(const HaloLanes& lanes,
+                                               typename Lanes<kWidth>::Floats dirX,
+                                               typename Lanes<kWidth>::Floats dirY,
+                                               typename Lanes<kWidth>::Floats dirZ) {
+    using Floats = typename Lanes<kWidth>::Floats;
+    using Bits = typename Lanes<kWidth>::Bits;
+    const auto modest = [](Floats component) __attribute__((always_inline)) {
+        const Floats magnitude =
+            reinterpret_cast<Floats>(reinterpret_cast<Bits>(component) & std::uint32_t{0x7FFFFFFF});
+        return magnitude <= broadcast<Floats>(2.0f);
+    };
+    return lanes.sizesAtEyeHold && lanes.approachesFinite &&
+           lanes::allSet<kWidth>(modest(dirX) & modest(dirY) & modest(dirZ));
+}
+
 // haloRadius over the distance from the light of the ray point at distance x from the eye.
 template <int kWidth>
 [[gnu::always_inline]] inline typename Lanes<kWidth>::Floats apparentSize(
@@ -101,11 +123,11 @@ struct HitLanes {
 
 // updateHaloInterval and haloStrength on every lane for light i of `lanes`, whose values the
 // lanes take from `light(array, i)` (a load of kWidth lights or one light's broadcast), for rays
-// whose unit directions are dirX, dirY and dirZ.
+// whose unit directions are dirX, dirY and dirZ; atEye is what startsAtEye says of them.
 template <int kWidth, typename Light>
 [[gnu::always_inline]] inline typename Lanes<kWidth>::Floats strengthOnLanes(
     const HaloLanes& lanes, int i, Light light, typename Lanes<kWidth>::Floats dirX,
-    typename Lanes<kWidth>::Floats dirY, typename Lanes<kWidth>::Floats dirZ,
+    typename Lanes<kWidth>::Floats dirY, typename Lanes<kWidth>::Floats dirZ, bool atEye,
     const HitLanes<kWidth>& hit) {
     using Floats = typename Lanes<kWidth>::Floats;
     const Floats zero = broadcast<Floats>(0.0f);
@@ -121,7 +143,7 @@ template <int kWidth, typename Light>
     const Floats end = apparentSize<kWidth>(x, twiceApproach, eyeDistanceSquared, radius);
     // Where every lane's closest approach is finite the start is the light's sizeAtEye.
     const Floats start =
-        lanes.sizesAtEyeHold && allFinite<kWidth>(twiceApproach)
+        atEye || (lanes.sizesAtEyeHold && allFinite<kWidth>(twiceApproach))
             ? light(lanes.sizeAtEye, i)
             : apparentSize<kWidth>(zero, twiceApproach, eyeDistanceSquared, radius);
     Floats strength = select<kWidth>(hit.atStart, zero, end - start);
@@ -142,10 +164,13 @@ template <int kWidth>
     const auto light = [](const auto& values, int i) __attribute__((always_inline)) {
         return load<Floats>(&values[i]);
     };
+    const Floats dirX = broadcast<Floats>(rayDirUnit.x);
+    const Floats dirY = broadcast<Floats>(rayDirUnit.y);
+    const Floats dirZ = broadcast<Floats>(rayDirUnit.z);
+    const bool atEye = startsAtEye<kWidth>(lanes, dirX, dirY, dirZ);
     for (int i = first; i < end; i += kWidth) {
-        const Floats strength = strengthOnLanes<kWidth>(
-            lanes, i, light, broadcast<Floats>(rayDirUnit.x), broadcast<Floats>(rayDirUnit.y),
-            broadcast<Floats>(rayDirUnit.z), hitLanes);
+        const Floats strength =
+            strengthOnLanes<kWidth>(lanes, i, light, dirX, dirY, dirZ, atEye, hitLanes);
         std::memcpy(strengths + i, &strength, sizeof strength);
     }
 }
@@ -168,9 +193,10 @@ template <int kWidth>
     const Floats dirX = load<Floats>(unitX);
     const Floats dirY = load<Floats>(unitY);
     const Floats dirZ = load<Floats>(unitZ);
+    const bool atEye = startsAtEye<kWidth>(lanes, dirX, dirY, dirZ);
     for (int i = 0; i < lanes.count; ++i) {
         const Floats strength =
-            strengthOnLanes<kWidth>(lanes, i, light, dirX, dirY, dirZ, hitLanes);
+            strengthOnLanes<kWidth>(lanes, i, light, dirX, dirY, dirZ, atEye, hitLanes);
         std::memcpy(strengths + i * kWidth, &strength, sizeof strength);
     }
 }

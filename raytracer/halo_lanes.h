@@ -30,6 +30,10 @@ struct HaloLanes {
     // eyeDistanceSquared for a finite closest approach, provided that is neither -0 nor NaN:
     // sizesAtEyeHold.
     bool sizesAtEyeHold = false;
+    // Whether every toLight component lies within +-2^120, so that the closest approach of every
+    // ray whose direction components lie within +-2, and twice it, are finite (each product
+    // within 2^121, their sum within 2^123): the start is then sizeAtEye for every light.
+    bool approachesFinite = false;
     alignas(32) std::array<float, kHaloLaneCount> sizeAtEye{};
     // The lights' colours, channel by channel.
     std::array<float, kHaloLaneCount> colorX{};

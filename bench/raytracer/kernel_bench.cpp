@@ -1,7 +1,7 @@
 // The renderer's vector kernels against their plain twins, one pixel at a time: the halo strengths
-// of the row scene's nine halo lights (plain, four and eight lanes), and the store of a pixel's
-// three channels; a ring's secondary rays with and without the test that skips its quartic; and
-// the cave's shadow rays, eight pixels at a time.
+// of the row scene's nine halo lights (plain, four and eight lanes; and 4 or 8 pixels at once, a
+// lane each), and the store of a pixel's three channels; a ring's secondary rays with and without
+// the test that skips its quartic; and the cave's shadow rays, eight pixels at a time.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -74,6 +74,35 @@ void haloStrengthsOfPixels(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kPixels);
 }
 BENCHMARK(haloStrengthsOfPixels)->Name("halo_strengths/lanes")->Arg(0)->Arg(4)->Arg(8);
+
+// The same pixels 4 or 8 at a time, a lane each, as the row's blocks take them.
+void haloStrengthsOfBlocks(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    if (!lanes::available(width)) {
+        state.SkipWithError("not on this processor");
+        return;
+    }
+    HaloPixels pixels;
+    std::vector<float> unitX, unitY, unitZ, distances(kPixels, 2.0f);
+    std::vector<std::int32_t> hits;
+    for (int i = 0; i < kPixels; ++i) {
+        unitX.push_back(pixels.rays[i].x);
+        unitY.push_back(pixels.rays[i].y);
+        unitZ.push_back(pixels.rays[i].z);
+        hits.push_back((i & 1) != 0 ? -1 : 0);
+    }
+    const HaloLanes& lanes = pixels.scene.world.haloLanes;
+    std::array<float, kHaloLaneCount * 8> strengths{};
+    for (auto _ : state) {
+        for (int i = 0; i < kPixels; i += width) {
+            haloStrengthsPixelLanes(width, lanes, &unitX[i], &unitY[i], &unitZ[i], &hits[i],
+                                    &distances[i], strengths.data());
+            benchmark::DoNotOptimize(strengths.data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kPixels);
+}
+BENCHMARK(haloStrengthsOfBlocks)->Name("halo_strengths/pixel_lanes")->Arg(4)->Arg(8);
 
 template <bool vector>
 void storePixels(benchmark::State& state) {

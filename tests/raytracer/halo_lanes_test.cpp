@@ -182,6 +182,16 @@ TEST_F(HaloLanesTest, EveryBranchOfTheRule) {
         }
     };
     everyDistance();
+    EXPECT_TRUE(world.haloLanes.approachesFinite);
+    // A light so far that twice the closest approach is infinite, for that ray and for one
+    // whose direction is not a unit's.
+    addLight({0, 0, 3e38f}, 0.06f, 9.0f);
+    everyDistance();
+    EXPECT_FALSE(world.haloLanes.approachesFinite);
+    lights.pop_back();
+    --world.haloLightCount;
+    expectSameStrengths({0, 3.0f, 1e38f}, false, 0.0f);
+    EXPECT_TRUE(world.haloLanes.approachesFinite);
     // A distance from the eye whose size there the lanes cannot take from the frame's start.
     addLight({0, 0, 2}, 0.06f, std::numeric_limits<float>::quiet_NaN());
     everyDistance();
