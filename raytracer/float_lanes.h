@@ -54,14 +54,13 @@ template <typename Vector>
     return vector;
 }
 
-// `value` where `mask` is set, `other` elsewhere; the masks are those of the comparisons.
+// `value` where `mask` is set, `other` elsewhere; the masks are those of the comparisons, all
+// ones or zero on each lane. The vector conditional, which AVX2 code makes one blend, where the
+// bitwise and, and-not and or took three instructions.
 template <int kWidth, typename Mask>
 [[gnu::always_inline]] inline typename Lanes<kWidth>::Floats select(
     Mask mask, typename Lanes<kWidth>::Floats value, typename Lanes<kWidth>::Floats other) {
-    using Bits = typename Lanes<kWidth>::Bits;
-    const Bits chosen = reinterpret_cast<Bits>(mask);
-    return reinterpret_cast<typename Lanes<kWidth>::Floats>(
-        (reinterpret_cast<Bits>(value) & chosen) | (reinterpret_cast<Bits>(other) & ~chosen));
+    return reinterpret_cast<typename Lanes<kWidth>::Mask>(mask) != 0 ? value : other;
 }
 
 // The correctly rounded square root on every lane: the compiler makes one instruction of it in
