@@ -49,11 +49,21 @@ struct HaloPixels {
     std::vector<Vec3> rays;
 };
 
-// Width 0: the plain kernel through the lights; 4 or 8: the lanes.
-void haloStrengthsOfPixels(benchmark::State& state) {
+// The width the benchmark's argument names (0: the plain kernel, 4 or 8: the lanes), or -1 with
+// the benchmark skipped where the processor has no lanes so wide.
+int laneWidth(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
     if (width != 0 && !lanes::available(width)) {
         state.SkipWithError("not on this processor");
+        return -1;
+    }
+    return width;
+}
+
+// Width 0: the plain kernel through the lights; 4 or 8: the lanes.
+void haloStrengthsOfPixels(benchmark::State& state) {
+    const int width = laneWidth(state);
+    if (width < 0) {
         return;
     }
     HaloPixels pixels;
@@ -194,11 +204,10 @@ struct CaveShadowRays {
     std::vector<ShadowRayLanes> blocks;
 };
 
-// Width 0: the plain kernel, a pixel at a time; 4 or 8: the cones on lanes.
+// Width 0: the plain kernel, a pixel at a time; 4 or 8: the lanes.
 void caveShadowRays(benchmark::State& state) {
-    const int width = static_cast<int>(state.range(0));
-    if (width != 0 && !lanes::available(width)) {
-        state.SkipWithError("not on this processor");
+    const int width = laneWidth(state);
+    if (width < 0) {
         return;
     }
     CaveShadowRays rays;
