@@ -44,17 +44,6 @@ Octant octant(bool steep, bool left) {
     return left ? Octant{table::kPi, -1.0} : Octant{{0.0, 0.0}, 1.0};
 }
 
-// a / b for 0 <= a <= b where none of the products below overflows or loses bits (a >= 2^-500
-// and b <= 2^500, or b in [1, 2)), to a part in 2^104 unless below kTinyRatio: hi from the
-// reciprocal (so not always the nearest quotient, but at most 1), its remainder exact but for
-// the last subtraction's rounding, scaled by the reciprocal in place of a second division.
-DoubleDouble ratio(double a, double b) {
-    const double reciprocal = 1.0 / b;
-    const double hi = a * reciprocal;
-    const DoubleDouble p = twoProduct(hi, b);
-    return {hi, ((a - p.hi) - p.lo) * reciprocal};
-}
-
 double segmentCentre(int segment) {
     return segment * (1.0 / table::kSegments);
 }
@@ -63,20 +52,8 @@ DoubleDouble fastArcTangent(DoubleDouble t, int segment) {
     const table::Segment& s = table::kSegment[segment];
     // Exact: t.hi lies within a factor 2 of the centre (Sterbenz), or the centre is 0.
     const double dHi = t.hi - segmentCentre(segment);
-    const double d = dHi + t.lo;
-    const double d2 = d * d;
-    const double d4 = d2 * d2;
-    const double* a = s.taylor;
-    const double rest =
-        d2 * ((a[0] + a[1] * d) + d2 * (a[2] + a[3] * d) + d4 * ((a[4] + a[5] * d) + d2 * a[6]));
-    // slope d: slope.hi (26 bits) times d's leading 26 bits is exact, the rest small.
-    const double dLead = withoutLowBits(dHi, 27);
-    const double linear = s.slope.hi * dLead;
-    // |atan(c)| > |slope d| for every c but 0, where atan(c) is 0.
-    const DoubleDouble lead = fastTwoSum(s.atan.hi, linear);
-    const double small =
-        s.atan.lo + (s.slope.hi * (dHi - dLead) + s.slope.lo * dHi) + s.slope.hi * t.lo;
-    return {lead.hi, (lead.lo + small) + rest};  // lo not normalised: the sums after need not
+    return arc_tangent_quick::series<double>(
+        t, {s.atan.hi, s.atan.lo, s.slope.hi, s.slope.lo, s.taylor}, dHi, withoutLowBits(dHi, 27));
 }
 
 DoubleDouble accurateArcTangent(DoubleDouble t, int segment) {
@@ -151,7 +128,7 @@ double arcTangent2(double y, double x, bool fast) {
         a *= scale;
         b *= scale;
     }
-    DoubleDouble t = ratio(a, b);
+    DoubleDouble t = arc_tangent_quick::ratio(a, b);
     if (t.hi < kTinyRatio) {
         if (!steep && !left) {
             return std::copysign(tinyQuotient(ay, ax), y);
@@ -162,8 +139,7 @@ double arcTangent2(double y, double x, bool fast) {
     const Octant o = octant(steep, left);
     if (fast) {
         const DoubleDouble atanT = fastArcTangent(t, segment);
-        const DoubleDouble high = twoSum(o.base.hi, o.sign * atanT.hi);
-        const DoubleDouble angle{high.hi, high.lo + (o.base.lo + o.sign * atanT.lo)};
+        const DoubleDouble angle = arc_tangent_quick::angle(o.base.hi, o.base.lo, o.sign, atanT);
         if (const auto rounded = roundedIfSure(angle, arc_tangent_quick::kError)) {
             return std::copysign(*rounded, y);
         }

@@ -72,11 +72,7 @@ using sine_cosine_quick::kReductionLimit;
 // of the rest from the sums. Nothing when i = 0 and |r| < 2^-30, where that could exceed 2^-70
 // relative; for i > 0 the result is at least 2^-9.
 inline std::optional<Argument> quickArgument(double x, int quadrantShift) {
-    const double k = (x * kTwoOverPi + kIntegerShift) - kIntegerShift;
-    const double t = x - k * kHalfPi1;
-    const double i = (t * 128.0 + kIntegerShift) - kIntegerShift;
-    const DoubleDouble s = twoSum(t - i * 0x1p-7, -k * kHalfPi2);
-    const DoubleDouble rest = fastTwoSum(s.hi, s.lo - k * kHalfPi3);
+    const auto [k, t, i, rest] = sine_cosine_quick::reduction(x);
     if (i == 0.0 && std::fabs(rest.hi) < sine_cosine_quick::kLeastRemainder) {
         return std::nullopt;
     }
@@ -93,19 +89,8 @@ Argument exactArgument(double x, int quadrantShift) {
 }
 
 inline DoubleDouble quickly(const Argument& arg) {
-    const double e = arg.e;
-    const double e2 = e * e;
-    // sin(e + eLow) - e and cos(e + eLow) - 1.
-    const double sineTail =
-        e * e2 * (kTaylor[2].hi + e2 * (kTaylor[4].hi + e2 * kTaylor[6].hi)) + arg.eLow;
-    const double cosineTail =
-        e2 * (kTaylor[1].hi + e2 * (kTaylor[3].hi + e2 * kTaylor[5].hi)) - e * arg.eLow;
-    // B e = head (eHead + eTail) + rest e, the first product exact (26 by 26 bits).
-    const auto [eHead, eTail] = split(e);
-    const DoubleDouble s = fastTwoSum(arg.a.hi, arg.b.head * eHead);  // |A| >= |B e| or A = 0
-    const double tail = ((s.lo + arg.a.lo) + (arg.b.head * eTail + arg.b.rest * e)) +
-                        (arg.a.hi * cosineTail + arg.b.value.hi * sineTail);
-    return {s.hi * arg.sign, tail * arg.sign};
+    return sine_cosine_quick::quickly<double>(
+        {arg.sign, arg.a.hi, arg.a.lo, arg.b.value.hi, arg.b.head, arg.b.rest, arg.e, arg.eLow});
 }
 
 // Every step in pairs: the series to e^13 and e^14 (cut below 2^-125), about 2^-102 in all.

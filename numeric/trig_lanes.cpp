@@ -1,7 +1,8 @@
-// The quick stages of atan2Double and cosDouble on four lanes of doubles: each lane takes the
-// scalar quick stage's operations in its order, so that its value and whether it rounds with
-// certainty are the scalar's. A lane the quick stage does not decide, or whose input the scalar
-// function sends down another path, gets the scalar function itself.
+// The quick stages of atan2Double and cosDouble on four lanes of doubles: their arithmetic is the
+// scalar functions' own (numeric/arc_tangent_quick.h, numeric/sine_cosine_quick.h), the choices
+// between paths made by masks, so that each lane's value and whether it rounds with certainty
+// are the scalar's. A lane the quick stage does not decide, or whose input the scalar function
+// sends down another path, gets the scalar function itself.
 #include "numeric/trig_lanes.h"
 
 #include <cstdint>
@@ -117,7 +118,7 @@ static_assert(sizeof(table::Segment) == (4 + table::kDegree - 1) * sizeof(double
     columns[3] = _mm256_permute2f128_pd(high01, high23, 0x31);
 }
 
-// The segment's Taylor polynomial, as fastArcTangent in numeric/arc_tangent.cpp.
+// atan(t) by the segment's Taylor polynomial, as fastArcTangent in numeric/arc_tangent.cpp.
 [[gnu::target("avx2"), gnu::always_inline]] inline Pair quickArcTangent(Pair t, Indices segment) {
     // Each lane's segment read as three rows of four: atan and slope, taylor[0..3], taylor[3..6].
     const double* entry[4];
@@ -125,25 +126,13 @@ static_assert(sizeof(table::Segment) == (4 + table::kDegree - 1) * sizeof(double
         entry[lane] = &table::kSegment[segment[lane]].atan.hi;
     }
     Doubles head[4];
-    Doubles a[table::kDegree - 1];
+    Doubles taylor[table::kDegree - 1];
     transpose(entry, 0, head);
-    transpose(entry, 4, &a[0]);
-    transpose(entry, 7, &a[3]);
-    const Doubles atanHi = head[0];
-    const Doubles atanLo = head[1];
-    const Doubles slopeHi = head[2];
-    const Doubles slopeLo = head[3];
+    transpose(entry, 4, &taylor[0]);
+    transpose(entry, 7, &taylor[3]);
     const Doubles dHi = t.hi - toDoubles(segment) * broadcast(1.0 / table::kSegments);
-    const Doubles d = dHi + t.lo;
-    const Doubles d2 = d * d;
-    const Doubles d4 = d2 * d2;
-    const Doubles rest =
-        d2 * ((a[0] + a[1] * d) + d2 * (a[2] + a[3] * d) + d4 * ((a[4] + a[5] * d) + d2 * a[6]));
-    const Doubles dLead = withoutLowBits(dHi, 27);
-    const Doubles linear = slopeHi * dLead;
-    const Pair lead = fastTwoSum(atanHi, linear);
-    const Doubles small = atanLo + (slopeHi * (dHi - dLead) + slopeLo * dHi) + slopeHi * t.lo;
-    return {lead.hi, (lead.lo + small) + rest};
+    return arc_tangent_quick::series<Doubles>(t, {head[0], head[1], head[2], head[3], taylor}, dHi,
+                                              withoutLowBits(dHi, 27));
 }
 
 // The lanes atan2Double's quick stage decides, their angles written to out (and nothing else).
@@ -180,11 +169,7 @@ static_assert(sizeof(table::Segment) == (4 + table::kDegree - 1) * sizeof(double
         b = select(outOfRange, b * scale, b);
     }
 
-    // ratio(a, b)
-    const Doubles reciprocal = broadcast(1.0) / b;
-    const Doubles hi = a * reciprocal;
-    const Pair p = twoProduct(hi, b);
-    const Pair t{hi, ((a - p.hi) - p.lo) * reciprocal};
+    const Pair t = arc_tangent_quick::ratio(a, b);
     const Words notTiny = t.hi >= broadcast(quick::kTinyRatio);
 
     const Indices scaledRatio = truncated(t.hi * broadcast(2.0 * table::kSegments));
@@ -197,9 +182,7 @@ static_assert(sizeof(table::Segment) == (4 + table::kDegree - 1) * sizeof(double
     const Doubles sign = select(steep, select(left, broadcast(1.0), broadcast(-1.0)),
                                 select(left, broadcast(-1.0), broadcast(1.0)));
 
-    const Pair atanT = quickArcTangent(t, segment);
-    const Pair high = twoSum(baseHi, sign * atanT.hi);
-    const Pair angle{high.hi, high.lo + (baseLo + sign * atanT.lo)};
+    const Pair angle = arc_tangent_quick::angle(baseHi, baseLo, sign, quickArcTangent(t, segment));
     Doubles rounded;
     const Words decided = roundedIfSure(angle, quick::kError, rounded) & valid & notTiny;
     _mm256_maskstore_pd(out, reinterpret_cast<__m256i>(decided), withSignOf(rounded, y));
@@ -216,7 +199,6 @@ static_assert(sizeof(tables::TableValue) == 4 * sizeof(double));
 // quadrant shift), their cosines written to out (and nothing else).
 [[gnu::target("avx2")]] int cosDoubleQuick(const double* xIn, double* out) {
     namespace quick = sine_cosine_quick;
-    const Doubles shift = broadcast(quick::kIntegerShift);
     Doubles x = load(xIn);
     // Finite and within the quick reduction's limit, cos x not simply 1 (NaN compares false);
     // the others take 1 and go to the scalar function.
@@ -226,11 +208,7 @@ static_assert(sizeof(tables::TableValue) == 4 * sizeof(double));
     x = select(inRange, x, broadcast(1.0));
 
     // quickArgument
-    const Doubles k = (x * broadcast(tables::kTwoOverPi) + shift) - shift;
-    const Doubles t = x - k * broadcast(tables::kHalfPi1);
-    const Doubles i = (t * broadcast(128.0) + shift) - shift;
-    const Pair s = twoSum(t - i * broadcast(0x1p-7), -k * broadcast(tables::kHalfPi2));
-    const Pair rest = fastTwoSum(s.hi, s.lo - k * broadcast(tables::kHalfPi3));
+    const auto [k, t, i, rest] = sine_cosine_quick::reduction(x);
     const Words reduced =
         (i != broadcast(0.0)) | (magnitude(rest.hi) >= broadcast(quick::kLeastRemainder));
 
@@ -263,24 +241,11 @@ static_assert(sizeof(tables::TableValue) == 4 * sizeof(double));
     const Doubles bHi = bEntry[0] * eSign;
     const Doubles bHead = bEntry[2] * eSign;
     const Doubles bRest = bEntry[3] * eSign;
-    const Doubles e = rest.hi;
-    const Doubles eLow = rest.lo;
 
-    // quickly
-    Doubles taylor[7];
-    for (int n = 1; n <= 6; ++n) {
-        taylor[n] = broadcast(tables::kTaylor[n].hi);
-    }
-    const Doubles e2 = e * e;
-    const Doubles sineTail = e * e2 * (taylor[2] + e2 * (taylor[4] + e2 * taylor[6])) + eLow;
-    const Doubles cosineTail = e2 * (taylor[1] + e2 * (taylor[3] + e2 * taylor[5])) - e * eLow;
-    const Pair eSplit = split(e);
-    const Pair sum = fastTwoSum(aHi, bHead * eSplit.hi);
-    const Doubles tail =
-        ((sum.lo + aLo) + (bHead * eSplit.lo + bRest * e)) + (aHi * cosineTail + bHi * sineTail);
+    const Pair y =
+        sine_cosine_quick::quickly<Doubles>({sign, aHi, aLo, bHi, bHead, bRest, rest.hi, rest.lo});
     Doubles rounded;
-    const Words decided =
-        roundedIfSure({sum.hi * sign, tail * sign}, quick::kError, rounded) & inRange & reduced;
+    const Words decided = roundedIfSure(y, quick::kError, rounded) & inRange & reduced;
     _mm256_maskstore_pd(out, reinterpret_cast<__m256i>(decided), rounded);
     return maskBits(decided);
 }
