@@ -1,5 +1,6 @@
 // atan2Double and cosDouble for four values at once, for callers that hold their arguments in
-// lanes: the same correctly rounded result on every lane as the scalar function gives.
+// lanes: the same correctly rounded result on every lane as the scalar function gives (the head
+// of numeric/trig_lanes.cpp says why).
 #pragma once
 
 namespace numeric {
