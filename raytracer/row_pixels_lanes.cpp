@@ -348,19 +348,21 @@ template <int kWidth>
 // 5. The block's shading, added to its colours before shading in (red[i], green[i], blue[i]).
 // Of what differs from pixel to pixel, shading reads the tubes' wall sides (in their normals)
 // and depthLeft, which it sets as each pixel starts and leaves as it found it; the rest it only
-// reads. So the hit points, normals and ambient go lane by lane, a tube's normal with its own
-// wall side for the lane (the hit's search reached it, so its lanes are filled), the lights on
-// the lanes, and each mirror's reflected ray, whose normals may be any tube's, after restoring
-// its lane; the World is left as the block's last pixel leaves it. tubeRow gives each active
-// object's place in rowObjects if it is a tube of the row, else -1; `points` is room for the
-// lanes, kept from block to block.
+// reads. So the hit points and ambient go lane by lane, the normals of spheres and tubes on the
+// lanes, a tube's with its own wall side for the lane (the hit's search reached the tube, so its
+// lanes are filled), a torus's by normalAt, then the lights on the lanes, and each mirror's
+// reflected ray, whose normals may be any tube's, after restoring its lane; the World is left
+// as the block's last pixel leaves it. rowOf gives each hit's place
+// in rowObjects; `points` is room for the lanes, kept from block to block.
 template <int kWidth>
 [[gnu::always_inline]] inline void shadeBlock(World& w, const Block<kWidth>& block, int count,
-                                              const std::array<int, kRegistrySize>& tubeRow,
+                                              const std::array<Kind, kRegistrySize>& kinds,
+                                              const std::array<int, kRegistrySize>& rowOf,
                                               LitPoints& points, std::array<float, kWidth>& red,
                                               std::array<float, kWidth>& green,
                                               std::array<float, kWidth>& blue) {
     points.lanes = 0;
+    points.roundLanes = 0;
     // Out of levels: ambient only.
     const bool lit = w.maxDepth > 0;
     for (int i = 0; i < count; ++i) {
@@ -368,21 +370,29 @@ template <int kWidth>
         if (hit < 0) {
             continue;
         }
-        SceneObject* surface = w.activeObjects[hit];
-        if (tubeRow[hit] >= 0) {
-            static_cast<Tube*>(surface)->innerHit = block.wallSides[tubeRow[hit]][i];
-        }
+        const SceneObject* surface = w.activeObjects[hit];
         const Vec3 point =
             w.eye + Vec3{block.dirX[i], block.dirY[i], block.dirZ[i]} * block.nearestT[i];
-        const Vec3 normal = surface->normalAt(point);
         const Vec3 out = surface->color * w.ambient;
-        if (lit) {
-            points.hold(i, *surface, point, normal, out);
-        } else {
+        const int k = rowOf[hit];
+        if (!lit) {
             red[i] = red[i] + out.x;
             green[i] = green[i] + out.y;
             blue[i] = blue[i] + out.z;
+        } else if (kinds[k] == Kind::sphere) {
+            const auto& sphere = static_cast<const Sphere&>(*surface);
+            points.holdRound(i, sphere, point, out, sphere.inverseBoundingRadius,
+                             (sphere.frameState & kFrameEyeInside) != 0, false);
+        } else if (kinds[k] == Kind::tube) {
+            points.holdRound(i, *surface, point, out,
+                             static_cast<const Tube&>(*surface).inverseTubeRadius,
+                             block.wallSides[k][i] == 1, true);
+        } else {
+            points.hold(i, *surface, point, surface->normalAt(point), out);
         }
+    }
+    if (points.roundLanes != 0) {
+        normalsLanes(kWidth, points);
     }
     if (points.lanes != 0) {
         addDirectLightLanes(kWidth, w, points);
@@ -431,12 +441,9 @@ template <int kWidth>
                                                  const std::array<Kind, kRegistrySize>& kinds) {
     const bool nearestConversion = numeric::conversionRoundsToNearest();
     Block<kWidth> block;
-    std::array<int, kRegistrySize> tubeRow;
-    std::fill_n(tubeRow.begin(), w.activeCount, -1);
+    std::array<int, kRegistrySize> rowOf;
     for (int k = 0; k < w.rowObjectCount; ++k) {
-        if (kinds[k] == Kind::tube) {
-            tubeRow[w.rowObjects[k]] = k;
-        }
+        rowOf[w.rowObjects[k]] = k;
     }
     LitPoints points;
     for (int first = 0; first < w.width; first += kWidth) {
@@ -466,7 +473,7 @@ template <int kWidth>
             haloColorPixelLanes(kWidth, w.haloLanes, w.background, w.haloThreshold,
                                 block.strengths.data(), red.data(), green.data(), blue.data());
         }
-        shadeBlock<kWidth>(w, block, count, tubeRow, points, red, green, blue);
+        shadeBlock<kWidth>(w, block, count, kinds, rowOf, points, red, green, blue);
         storeBlock<kWidth>(w, count, red, green, blue, nearestConversion);
     }
     w.column = w.width;

@@ -125,12 +125,49 @@ template <int kWidth>
     store<kWidth>(out.z, points.out.z.data());
 }
 
+template <int kWidth>
+[[gnu::always_inline]] inline void normalsOn(LitPoints& points) {
+    using Floats = typename Lanes<kWidth>::Floats;
+    using Mask = typename Lanes<kWidth>::Mask;
+    const auto point = loadTriple<kWidth>(points.point);
+    const auto centre = loadTriple<kWidth>(points.centre);
+    const auto axis = loadTriple<kWidth>(points.axis);
+    const Floats scale = load<Floats>(points.normalScale.data());
+    Mask flip;
+    Mask tube;
+    std::memcpy(&flip, points.flipNormal.data(), sizeof flip);
+    std::memcpy(&tube, points.tubeNormal.data(), sizeof tube);
+    const Mask round = laneMask<kWidth>(points.roundLanes);
+    const Floats offsetX = point.x - centre.x;
+    const Floats offsetY = point.y - centre.y;
+    const Floats offsetZ = point.z - centre.z;
+    const Floats along = offsetX * axis.x + offsetY * axis.y + offsetZ * axis.z;
+    const auto channel = [&](Floats offset, Floats axisPart, std::array<float, 8>& normal) {
+        const Floats fromTube = (offset - along * axisPart) * scale;
+        const Floats fromSphere = offset * scale;
+        const Floats found = select<kWidth>(tube, fromTube, fromSphere);
+        const Floats flipped = select<kWidth>(flip, -found, found);
+        store<kWidth>(select<kWidth>(round, flipped, load<Floats>(normal.data())), normal.data());
+    };
+    channel(offsetX, axis.x, points.normal.x);
+    channel(offsetY, axis.y, points.normal.y);
+    channel(offsetZ, axis.z, points.normal.z);
+}
+
 void addDirectLightOnFourLanes(const World& w, LitPoints& points) {
     addDirectLightOn<4>(w, points);
 }
 
 [[gnu::target("avx2")]] void addDirectLightOnEightLanes(const World& w, LitPoints& points) {
     addDirectLightOn<8>(w, points);
+}
+
+void normalsOnFourLanes(LitPoints& points) {
+    normalsOn<4>(points);
+}
+
+[[gnu::target("avx2")]] void normalsOnEightLanes(LitPoints& points) {
+    normalsOn<8>(points);
 }
 
 }  // namespace
@@ -143,9 +180,18 @@ void addDirectLightLanes(int width, const World& world, LitPoints& points) {
     }
 }
 
+void normalsLanes(int width, LitPoints& points) {
+    if (width == 8) {
+        normalsOnEightLanes(points);
+    } else {
+        normalsOnFourLanes(points);
+    }
+}
+
 #else
 
 void addDirectLightLanes(int, const World&, LitPoints&) {}
+void normalsLanes(int, LitPoints&) {}
 
 #endif
 

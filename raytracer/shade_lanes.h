@@ -29,9 +29,39 @@ struct TripleLanes {
 struct LitPoints {
     void hold(int lane, const SceneObject& surface, const Vec3& point, const Vec3& normal,
               const Vec3& out) {
+        holdSurface(lane, surface, point, out);
+        this->normal.set(lane, normal);
+    }
+    // The same for a point of a sphere or a tube whose normal normalsLanes is to find, as
+    // normalAt has it: offset = point - position, times `scale` for a sphere, less its part
+    // along the axis first for a tube, negated where `flip`.
+    void holdRound(int lane, const SceneObject& surface, const Vec3& point, const Vec3& out,
+                   float scale, bool flip, bool tube) {
+        holdSurface(lane, surface, point, out);
+        centre.set(lane, surface.position);
+        axis.set(lane, surface.axis);
+        normalScale[lane] = scale;
+        flipNormal[lane] = flip ? -1 : 0;
+        tubeNormal[lane] = tube ? -1 : 0;
+        roundLanes |= 1U << lane;
+    }
+
+    std::array<const SceneObject*, 8> surface{};
+    TripleLanes point, normal, out, color, specular;
+    alignas(32) std::array<float, 8> exponent{};
+    alignas(32) std::array<std::int32_t, 8> receivesShadows{};  // all ones or 0
+    TripleLanes centre, axis;
+    alignas(32) std::array<float, 8> normalScale{};
+    alignas(32) std::array<std::int32_t, 8> flipNormal{}, tubeNormal{};  // all ones or 0
+    // Bit i set where lane i holds a point, and where its normal is still to be found; the
+    // others are left as they are.
+    std::uint32_t lanes = 0;
+    std::uint32_t roundLanes = 0;
+
+  private:
+    void holdSurface(int lane, const SceneObject& surface, const Vec3& point, const Vec3& out) {
         this->surface[lane] = &surface;
         this->point.set(lane, point);
-        this->normal.set(lane, normal);
         this->out.set(lane, out);
         color.set(lane, surface.color);
         specular.set(lane, surface.specularColor);
@@ -39,14 +69,11 @@ struct LitPoints {
         receivesShadows[lane] = (surface.flags & kReceivesShadows) != 0 ? -1 : 0;
         lanes |= 1U << lane;
     }
-
-    std::array<const SceneObject*, 8> surface{};
-    TripleLanes point, normal, out, color, specular;
-    alignas(32) std::array<float, 8> exponent{};
-    alignas(32) std::array<std::int32_t, 8> receivesShadows{};  // all ones or 0
-    // Bit i set where lane i holds a point; the others are left as they are.
-    std::uint32_t lanes = 0;
 };
+
+// The normals of the lanes of roundLanes, on lanes of `width` (4 or 8, where
+// lanes::available(width)), each with normalAt's bits.
+void normalsLanes(int width, LitPoints& points);
 
 // points.out = addDirectLight(world, surface, point, normal, out) on every lane of `width` (4 or
 // 8, where lanes::available(width)) that holds a point.

@@ -16,6 +16,8 @@
 #include "raytracer/float_lanes.h"
 #include "raytracer/frame_render.h"
 #include "raytracer/shading.h"
+#include "raytracer/sphere.h"
+#include "raytracer/tube.h"
 #include "tests/raytracer/reference_scenes.h"
 
 namespace raytracer::reference {
@@ -53,6 +55,8 @@ constexpr float kEdges[] = {kNaN,
                             -3.0e38f,
                             1.0f};
 
+// NaNs alike: which NaN an operation gives may depend on the order of its operands, which the
+// compiler may swap, and no pixel keeps a NaN's bits.
 bool sameBits(float a, float b) {
     return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b) ||
            (std::isnan(a) && std::isnan(b));
@@ -114,6 +118,75 @@ TEST_F(ShadeLanesTest, EveryLaneGetsAddDirectLightsBits) {
     // Both the lanes that some light reaches and those that none does.
     EXPECT_GT(lit, 1000);
     EXPECT_GT(dark, 1000);
+}
+
+// Spheres and tubes of ordinary and edge sizes and axes, seen from inside and out, each wall side
+// (and a side not yet known); some lanes keep the normal they were given.
+TEST_F(ShadeLanesTest, NormalsOnTheLanesAreNormalAts) {
+    Scene round;
+    struct Shape {
+        SceneObject* object;
+        bool tube;
+    };
+    std::vector<Shape> shapes;
+    const Material material{{1, 1, 1}, {1, 1, 1}, 0};
+    for (const float size : {0.5f, 0.0f, -2.0f, kEdges[5], kNaN, kInfinity, 3.0e38f}) {
+        shapes.push_back({&round.addSphere({0.1f, -0.2f, 0.3f}, size, material), false});
+        shapes.push_back(
+            {&round.addTube({-0.3f, 0.2f, 0.1f}, {0.2f, 1, -0.4f}, size, 1.0f, material), true});
+    }
+    for (const Vec3& axis : {Vec3{0, 0, 0}, Vec3{kNaN, 1, 0}, Vec3{0, 0, 3.0e38f}}) {
+        shapes.push_back({&round.addTube({0, 0, 0}, axis, 0.3f, 1.0f, material), true});
+    }
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> place(-2.0f, 2.0f);
+    std::uniform_int_distribution<int> edge(0, 15);
+    const auto value = [&] {
+        const int e = edge(random);
+        return e < static_cast<int>(std::size(kEdges)) && edge(random) == 0 ? kEdges[e]
+                                                                            : place(random);
+    };
+    const std::uint8_t sides[] = {0, 1, kCarriedUnknown};
+    for (int round = 0; round < 2000; ++round) {
+        LitPoints points;
+        std::array<Vec3, 8> expected;
+        for (int i = 0; i < 8; ++i) {
+            const Shape& shape =
+                shapes[std::uniform_int_distribution<std::size_t>(0, shapes.size() - 1)(random)];
+            auto& sphere = static_cast<Sphere&>(*shape.object);
+            const Vec3 point{value(), value(), value()};
+            if (edge(random) < 4) {
+                expected[i] = {value(), value(), value()};
+                points.hold(i, sphere, point, expected[i], {});
+            } else if (shape.tube) {
+                auto& tube = static_cast<Tube&>(sphere);
+                tube.innerHit = sides[edge(random) % 3];
+                expected[i] = tube.normalAt(point);
+                points.holdRound(i, tube, point, {}, tube.inverseTubeRadius, tube.innerHit == 1,
+                                 true);
+            } else {
+                sphere.frameState = edge(random) < 8 ? kFrameVisible : kFrameEyeInside;
+                expected[i] = sphere.normalAt(point);
+                points.holdRound(i, sphere, point, {}, sphere.inverseBoundingRadius,
+                                 (sphere.frameState & kFrameEyeInside) != 0, false);
+            }
+        }
+        for (const int width : {4, 8}) {
+            if (!lanes::available(width)) {
+                continue;
+            }
+            LitPoints onLanes = points;
+            normalsLanes(width, onLanes);
+            for (int i = 0; i < width; ++i) {
+                const Vec3 normal = onLanes.normal.at(i);
+                ASSERT_TRUE(sameBits(normal.x, expected[i].x) &&
+                            sameBits(normal.y, expected[i].y) && sameBits(normal.z, expected[i].z))
+                    << width << " lanes, round " << round << ", lane " << i << ": (" << normal.x
+                    << ", " << normal.y << ", " << normal.z << ") against (" << expected[i].x
+                    << ", " << expected[i].y << ", " << expected[i].z << ")";
+            }
+        }
+    }
 }
 
 }  // namespace
