@@ -9,7 +9,7 @@
 #include "numeric/cpu_features.h"
 
 #if defined(__x86_64__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace raytracer::lanes {
@@ -77,13 +77,18 @@ template <int kWidth>
 
 #if defined(__x86_64__)
 
-// The sign bits of a comparison's mask, lane i's in bit i: eight lanes read as two halves of
-// four, whose sign bits SSE2 reads at once.
+// The sign bits of a comparison's mask, lane i's in bit i. Eight lanes in one instruction with
+// g++, which expands the AVX builtin where it is inlined, into the AVX2 code of every eight-lane
+// kernel; elsewhere as two halves of four, whose sign bits SSE2 reads at once.
 template <int kWidth, typename Mask>
 [[gnu::always_inline]] inline int maskBits(Mask mask) {
     if constexpr (kWidth == 8) {
+#if defined(__clang__)
         return maskBits<4>(__builtin_shufflevector(mask, mask, 0, 1, 2, 3)) |
                maskBits<4>(__builtin_shufflevector(mask, mask, 4, 5, 6, 7)) << 4;
+#else
+        return __builtin_ia32_movmskps256(reinterpret_cast<__m256>(mask));
+#endif
     } else {
         return _mm_movemask_ps(reinterpret_cast<__m128>(mask));
     }
