@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "numeric/cpu_features.h"
+#include "numeric/double_lanes.h"
 #include "numeric/double_powers.h"
 #include "numeric/double_powers_quick.h"
 #include "numeric/double_powers_tables.h"
@@ -38,26 +39,18 @@ template <double (*Scalar)(double)>
 using namespace double_powers;
 using namespace double_powers_quick;
 
-using Doubles [[gnu::vector_size(32)]] = double;
-using Words [[gnu::vector_size(32)]] = std::int64_t;  // also what comparisons of Doubles give
+using double_lanes::bitsOf;
+using double_lanes::Doubles;
+using double_lanes::fromBits;
+using double_lanes::magnitude;
+using double_lanes::withoutLowBits;
+using double_lanes::Words;
 using Unsigned [[gnu::vector_size(32)]] = std::uint64_t;
 
 static_assert(sizeof(Exp2Entry) == 3 * sizeof(double) && sizeof(Log2Entry) == 3 * sizeof(double));
 
 constexpr std::int64_t bitsOf(double x) {
     return std::bit_cast<std::int64_t>(x);
-}
-
-[[gnu::target("avx2"), gnu::always_inline]] inline Words bitsOf(Doubles x) {
-    return reinterpret_cast<Words>(x);
-}
-
-[[gnu::target("avx2"), gnu::always_inline]] inline Doubles fromBits(Words bits) {
-    return reinterpret_cast<Doubles>(bits);
-}
-
-[[gnu::target("avx2"), gnu::always_inline]] inline Words magnitudeBits(Doubles x) {
-    return bitsOf(x) & ~(std::int64_t{1} << 63);
 }
 
 // Fields `field` and `field + 1` of the three-double entries at the lanes' indices: each lane's
@@ -96,8 +89,9 @@ struct Decided {
 // exp2Double's first path and reduceExp2, then exp2Quick and the scale by 2^exponent.
 [[gnu::target("avx2"), gnu::always_inline]] inline Decided exp2OnLanes(const double* xs) {
     const Doubles x = _mm256_loadu_pd(xs);
-    const Words magnitude = magnitudeBits(x);
-    const Words inside = (magnitude >= bitsOf(kExp2Least)) & (magnitude <= bitsOf(kExp2Greatest));
+    const Words magnitudeOfX = bitsOf(magnitude(x));
+    const Words inside =
+        (magnitudeOfX >= bitsOf(kExp2Least)) & (magnitudeOfX <= bitsOf(kExp2Greatest));
     const Doubles shifted = x + kExp2RoundingShift;
     const Words k = bitsOf(shifted) - bitsOf(kExp2RoundingShift);
     const Doubles r = x - (shifted - kExp2RoundingShift);
@@ -105,7 +99,7 @@ struct Decided {
     const Unsigned biased = reinterpret_cast<Unsigned>(k + (std::int64_t{1023} << kExp2TableBits));
     const Doubles scale = fromBits(reinterpret_cast<Words>((biased >> kExp2TableBits) << 52));
     const FieldPair t = pairsAt(kExp2Table, k & ((1 << kExp2TableBits) - 1), 0);
-    Decided d = roundedOnLanes(exp2Quick(t.first, t.second, r, fromBits(magnitudeBits(r))), inside);
+    Decided d = roundedOnLanes(exp2Quick(t.first, t.second, r, magnitude(r)), inside);
     d.value *= scale;
     return d;
 }
@@ -128,9 +122,9 @@ struct Decided {
         ((1 << kLog2TableBits) - 1);
     const FieldPair entry = pairsAt(kLog2QuickTable, index, 0);
     const Doubles minusLog2Lo = pairsAt(kLog2QuickTable, index, 1).second;
-    const Doubles zHi = fromBits(bitsOf(z) & ~((std::int64_t{1} << kLog2CutBits) - 1));
+    const Doubles zHi = withoutLowBits(z, kLog2CutBits);
     const Log2Sums<Doubles> y = log2Quick(exponent, entry.first, entry.second, minusLog2Lo, z, zHi);
-    return roundedOnLanes(log2Approximation(y, fromBits(magnitudeBits(y.rest))), inside);
+    return roundedOnLanes(log2Approximation(y, magnitude(y.rest)), inside);
 }
 
 // The four lanes of the quick stage where it decides them all; otherwise, for the few groups

@@ -13,6 +13,7 @@
 #include "numeric/arc_tangent_table.h"
 #include "numeric/cpu_features.h"
 #include "numeric/double_double.h"
+#include "numeric/double_lanes.h"
 #include "numeric/sine_cosine.h"
 #include "numeric/sine_cosine_quick.h"
 #include "numeric/sine_cosine_tables.h"
@@ -27,8 +28,13 @@ namespace numeric {
 
 namespace {
 
-using Doubles [[gnu::vector_size(32)]] = double;
-using Words [[gnu::vector_size(32)]] = std::int64_t;  // also what comparisons of Doubles give
+using double_lanes::bitsOf;
+using double_lanes::Doubles;
+using double_lanes::fromBits;
+using double_lanes::kSignBit;
+using double_lanes::magnitude;
+using double_lanes::withoutLowBits;
+using double_lanes::Words;
 using Indices [[gnu::vector_size(16)]] = std::int32_t;
 
 using Pair = Unevaluated<Doubles>;
@@ -39,20 +45,6 @@ using Pair = Unevaluated<Doubles>;
 
 [[gnu::target("avx2"), gnu::always_inline]] inline Doubles load(const double* from) {
     return _mm256_loadu_pd(from);
-}
-
-[[gnu::target("avx2"), gnu::always_inline]] inline Words bitsOf(Doubles value) {
-    return reinterpret_cast<Words>(value);
-}
-
-[[gnu::target("avx2"), gnu::always_inline]] inline Doubles fromBits(Words bits) {
-    return reinterpret_cast<Doubles>(bits);
-}
-
-constexpr std::int64_t kSignBit = std::int64_t{1} << 63;
-
-[[gnu::target("avx2"), gnu::always_inline]] inline Doubles magnitude(Doubles value) {
-    return fromBits(bitsOf(value) & ~kSignBit);
 }
 
 // copysign(magnitude, sign) lane by lane.
@@ -76,10 +68,6 @@ constexpr std::int64_t kSignBit = std::int64_t{1} << 63;
 
 [[gnu::target("avx2"), gnu::always_inline]] inline int maskBits(Words mask) {
     return _mm256_movemask_pd(reinterpret_cast<__m256d>(mask));
-}
-
-[[gnu::target("avx2"), gnu::always_inline]] inline Doubles withoutLowBits(Doubles x, int count) {
-    return fromBits(bitsOf(x) & ~((std::int64_t{1} << count) - 1));
 }
 
 // roundedIfSure: the lanes where every value within relativeError of y rounds alike get that

@@ -1,0 +1,35 @@
+// Four doubles on lanes (AVX2) and the bit-level steps that the numeric functions' lane versions
+// share: each lane is what the scalar step gives its double.
+#pragma once
+
+#include <cstdint>
+
+#if defined(__x86_64__)
+
+namespace numeric::double_lanes {
+
+using Doubles [[gnu::vector_size(32)]] = double;
+using Words [[gnu::vector_size(32)]] = std::int64_t;  // also what comparisons of Doubles give
+
+inline constexpr std::int64_t kSignBit = std::int64_t{1} << 63;
+
+[[gnu::target("avx2"), gnu::always_inline]] inline Words bitsOf(Doubles value) {
+    return reinterpret_cast<Words>(value);
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline Doubles fromBits(Words bits) {
+    return reinterpret_cast<Doubles>(bits);
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline Doubles magnitude(Doubles value) {
+    return fromBits(bitsOf(value) & ~kSignBit);
+}
+
+// withoutLowBits of numeric/double_double.h lane by lane.
+[[gnu::target("avx2"), gnu::always_inline]] inline Doubles withoutLowBits(Doubles x, int count) {
+    return fromBits(bitsOf(x) & ~((std::int64_t{1} << count) - 1));
+}
+
+}  // namespace numeric::double_lanes
+
+#endif
