@@ -186,20 +186,24 @@ void gather(const HalfQuadratic& low, const HalfQuadratic& high, int i, QuarticR
     }
 }
 
+#if defined(__x86_64__)
 [[gnu::target("avx2")]] void solveOnAvx2(const QuarticCoefficientLanes& coefficients,
                                          std::array<QuarticRoots, kQuarticLanes>& answers) {
     solveOnLanes(coefficients, answers);
 }
+#endif
 
 }  // namespace
 
 void solveQuarticLanes(const QuarticCoefficientLanes& coefficients,
                        std::array<QuarticRoots, kQuarticLanes>& answers) {
+#if defined(__x86_64__)
     if (numeric::hasAvx2()) {
         solveOnAvx2(coefficients, answers);
-    } else {
-        solveQuarticPairs(coefficients, answers);
+        return;
     }
+#endif
+    solveQuarticPairs(coefficients, answers);
 }
 
 void solveQuarticPairs(const QuarticCoefficientLanes& coefficients,

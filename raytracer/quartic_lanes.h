@@ -20,7 +20,8 @@ using QuarticCoefficientLanes = std::array<std::array<double, kQuarticLanes>, 5>
 // payload aside): four doubles a vector where the processor has AVX2, else solveQuarticPairs.
 void solveQuarticLanes(const QuarticCoefficientLanes& coefficients,
                        std::array<QuarticRoots, kQuarticLanes>& answers);
-// The same on pairs of doubles, which every x86-64 processor has.
+// The same on pairs of doubles: SSE2, which every x86-64 processor has (elsewhere what the
+// compiler makes of the vectors).
 void solveQuarticPairs(const QuarticCoefficientLanes& coefficients,
                        std::array<QuarticRoots, kQuarticLanes>& answers);
 
