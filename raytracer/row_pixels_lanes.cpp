@@ -361,8 +361,20 @@ template <int kWidth>
                                               LitPoints& points, std::array<float, kWidth>& red,
                                               std::array<float, kWidth>& green,
                                               std::array<float, kWidth>& blue) {
-    points.lanes = 0;
-    points.roundLanes = 0;
+    using Floats = typename Lanes<kWidth>::Floats;
+    // Without an active object there is no hit.
+    if (w.activeCount == 0) {
+        restoreLane<kWidth>(w, block, count - 1);
+        return;
+    }
+    points.clear(*w.activeObjects[0]);
+    const Floats t = lanes::load<Floats>(block.nearestT.data());
+    const Floats pointX = broadcast<Floats>(w.eye.x) + block.dirX * t;
+    const Floats pointY = broadcast<Floats>(w.eye.y) + block.dirY * t;
+    const Floats pointZ = broadcast<Floats>(w.eye.z) + block.dirZ * t;
+    std::memcpy(points.point.x.data(), &pointX, sizeof pointX);
+    std::memcpy(points.point.y.data(), &pointY, sizeof pointY);
+    std::memcpy(points.point.z.data(), &pointZ, sizeof pointZ);
     // Out of levels: ambient only.
     const bool lit = w.maxDepth > 0;
     for (int i = 0; i < count; ++i) {
@@ -371,24 +383,21 @@ template <int kWidth>
             continue;
         }
         const SceneObject* surface = w.activeObjects[hit];
-        const Vec3 point =
-            w.eye + Vec3{block.dirX[i], block.dirY[i], block.dirZ[i]} * block.nearestT[i];
-        const Vec3 out = surface->color * w.ambient;
         const int k = rowOf[hit];
         if (!lit) {
+            const Vec3 out = surface->color * w.ambient;
             red[i] = red[i] + out.x;
             green[i] = green[i] + out.y;
             blue[i] = blue[i] + out.z;
         } else if (kinds[k] == Kind::sphere) {
             const auto& sphere = static_cast<const Sphere&>(*surface);
-            points.holdRound(i, sphere, point, out, sphere.inverseBoundingRadius,
+            points.holdRound(i, sphere, sphere.inverseBoundingRadius,
                              (sphere.frameState & kFrameEyeInside) != 0, false);
         } else if (kinds[k] == Kind::tube) {
-            points.holdRound(i, *surface, point, out,
-                             static_cast<const Tube&>(*surface).inverseTubeRadius,
+            points.holdRound(i, *surface, static_cast<const Tube&>(*surface).inverseTubeRadius,
                              block.wallSides[k][i] == 1, true);
         } else {
-            points.hold(i, *surface, point, surface->normalAt(point), out);
+            points.hold(i, *surface, surface->normalAt(points.point.at(i)));
         }
     }
     if (points.roundLanes != 0) {

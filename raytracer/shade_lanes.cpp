@@ -1,7 +1,5 @@
 #include "raytracer/shade_lanes.h"
 
-#include <cstring>
-
 #include "numeric/float_power_lanes.h"
 #include "raytracer/float_lanes.h"
 #include "raytracer/inv_sqrt_lanes.h"
@@ -40,6 +38,27 @@ template <int kWidth>
     return {load<Floats>(from.x.data()), load<Floats>(from.y.data()), load<Floats>(from.z.data())};
 }
 
+// A float of every lane's surface, `field` of it, gathered in registers: the lanes written one
+// by one in memory would be read back before the processor could forward the stores.
+template <int kWidth, typename Field>
+[[gnu::always_inline]] inline typename Lanes<kWidth>::Floats gather(const LitPoints& points,
+                                                                    Field&& field) {
+    typename Lanes<kWidth>::Floats value;
+#pragma GCC unroll 8
+    for (int i = 0; i < kWidth; ++i) {
+        value[i] = field(*points.surface[i]);
+    }
+    return value;
+}
+
+template <int kWidth, typename Vector>
+[[gnu::always_inline]] inline Triple<kWidth> gatherTriple(const LitPoints& points,
+                                                          Vector&& vector) {
+    return {gather<kWidth>(points, [&](const SceneObject& s) { return vector(s).x; }),
+            gather<kWidth>(points, [&](const SceneObject& s) { return vector(s).y; }),
+            gather<kWidth>(points, [&](const SceneObject& s) { return vector(s).z; })};
+}
+
 // All ones on the lanes whose bits are set in `bits`.
 template <int kWidth>
 [[gnu::always_inline]] inline typename Lanes<kWidth>::Mask laneMask(std::uint32_t bits) {
@@ -56,11 +75,23 @@ template <int kWidth>
     using Mask = typename Lanes<kWidth>::Mask;
     const auto point = loadTriple<kWidth>(points.point);
     const auto normal = loadTriple<kWidth>(points.normal);
-    auto out = loadTriple<kWidth>(points.out);
-    const auto color = loadTriple<kWidth>(points.color);
-    const auto specular = loadTriple<kWidth>(points.specular);
+    const auto color =
+        gatherTriple<kWidth>(points, [](const SceneObject& s) -> const Vec3& { return s.color; });
+    const auto specular = gatherTriple<kWidth>(
+        points, [](const SceneObject& s) -> const Vec3& { return s.specularColor; });
+    Triple<kWidth> out{color.x * broadcast<Floats>(w.ambient.x),
+                       color.y * broadcast<Floats>(w.ambient.y),
+                       color.z * broadcast<Floats>(w.ambient.z)};
     Mask receivesShadows;
-    std::memcpy(&receivesShadows, points.receivesShadows.data(), sizeof receivesShadows);
+#pragma GCC unroll 8
+    for (int i = 0; i < kWidth; ++i) {
+        receivesShadows[i] = (points.surface[i]->flags & kReceivesShadows) != 0 ? -1 : 0;
+    }
+    alignas(32) std::array<float, 8> exponents{};
+    store<kWidth>(
+        gather<kWidth>(points,
+                       [](const SceneObject& s) { return static_cast<float>(s.specularExponent); }),
+        exponents.data());
     const Mask held = laneMask<kWidth>(points.lanes);
     ShadowRayLanes rays{};
     rays.surface = points.surface;
@@ -108,7 +139,7 @@ template <int kWidth>
         const Floats cosine = facing * inverseDistance;
         const Floats falloff = broadcast<Floats>(1.0f) / distanceSquared;
         store<kWidth>(cosine, cosines.data());
-        numeric::powerFloatLanes(points.exponent.data(), cosines.data(), highlights.data());
+        numeric::powerFloatLanes(exponents.data(), cosines.data(), highlights.data());
         const Floats diffuse = cosine * falloff;
         const Floats highlight = load<Floats>(highlights.data()) * falloff;
         const auto channel = [&](Floats out, float lightColor, Floats color, Floats specular) {
@@ -130,13 +161,17 @@ template <int kWidth>
     using Floats = typename Lanes<kWidth>::Floats;
     using Mask = typename Lanes<kWidth>::Mask;
     const auto point = loadTriple<kWidth>(points.point);
-    const auto centre = loadTriple<kWidth>(points.centre);
-    const auto axis = loadTriple<kWidth>(points.axis);
-    const Floats scale = load<Floats>(points.normalScale.data());
-    Mask flip;
-    Mask tube;
-    std::memcpy(&flip, points.flipNormal.data(), sizeof flip);
-    std::memcpy(&tube, points.tubeNormal.data(), sizeof tube);
+    const auto centre = gatherTriple<kWidth>(
+        points, [](const SceneObject& s) -> const Vec3& { return s.position; });
+    const auto axis =
+        gatherTriple<kWidth>(points, [](const SceneObject& s) -> const Vec3& { return s.axis; });
+    Floats scale;
+#pragma GCC unroll 8
+    for (int i = 0; i < kWidth; ++i) {
+        scale[i] = *points.scale[i];
+    }
+    const Mask flip = laneMask<kWidth>(points.flipLanes);
+    const Mask tube = laneMask<kWidth>(points.tubeLanes);
     const Mask round = laneMask<kWidth>(points.roundLanes);
     const Floats offsetX = point.x - centre.x;
     const Floats offsetY = point.y - centre.y;

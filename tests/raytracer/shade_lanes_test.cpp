@@ -78,40 +78,39 @@ TEST_F(ShadeLanesTest, EveryLaneGetsAddDirectLightsBits) {
     int dark = 0;
     for (int round = 0; round < 4000; ++round) {
         LitPoints points;
+        points.clear(*world.activeObjects[0]);
         const std::uint32_t held = std::uniform_int_distribution<std::uint32_t>(0, 255)(random);
         for (int i = 0; i < 8; ++i) {
             const SceneObject& surface =
                 *world.activeObjects[std::uniform_int_distribution<int>(0, 4)(random)];
             Vec3 normal{unit(random), unit(random), unit(random)};
             normal = normalized(normal);
-            points.hold(i, surface,
-                        {value(place(random)), value(place(random)), value(place(random))},
-                        {value(normal.x), value(normal.y), value(normal.z)},
-                        {value(shade(random)), shade(random), value(shade(random))});
+            points.point.set(i, {value(place(random)), value(place(random)), value(place(random))});
+            if ((held >> i & 1) != 0) {
+                points.hold(i, surface, {value(normal.x), value(normal.y), value(normal.z)});
+            }
         }
-        points.lanes = held;
         for (const int width : {4, 8}) {
             if (!lanes::available(width)) {
                 continue;
             }
             LitPoints onLanes = points;
             addDirectLightLanes(width, world, onLanes);
-            for (int i = 0; i < 8; ++i) {
-                const Vec3 before = points.out.at(i);
+            for (int i = 0; i < width; ++i) {
+                if ((held >> i & 1) == 0) {
+                    continue;
+                }
+                const SceneObject* surface = points.surface[i];
+                const Vec3 ambient = surface->color * world.ambient;
                 const Vec3 after = onLanes.out.at(i);
-                const bool holds = i < width && (held >> i & 1) != 0;
-                const Vec3 expected =
-                    holds ? addDirectLight(world, points.surface[i], points.point.at(i),
-                                           points.normal.at(i), before)
-                          : before;
+                const Vec3 expected = addDirectLight(world, surface, points.point.at(i),
+                                                     points.normal.at(i), ambient);
                 ASSERT_TRUE(sameBits(after.x, expected.x) && sameBits(after.y, expected.y) &&
                             sameBits(after.z, expected.z))
                     << width << " lanes, round " << round << ", lane " << i << ": (" << after.x
                     << ", " << after.y << ", " << after.z << ") against (" << expected.x << ", "
                     << expected.y << ", " << expected.z << ")";
-                if (holds) {
-                    ++(expected == before ? dark : lit);
-                }
+                ++(expected == ambient ? dark : lit);
             }
         }
     }
@@ -149,25 +148,26 @@ TEST_F(ShadeLanesTest, NormalsOnTheLanesAreNormalAts) {
     const std::uint8_t sides[] = {0, 1, kCarriedUnknown};
     for (int round = 0; round < 2000; ++round) {
         LitPoints points;
+        points.clear(*shapes.front().object);
         std::array<Vec3, 8> expected;
         for (int i = 0; i < 8; ++i) {
             const Shape& shape =
                 shapes[std::uniform_int_distribution<std::size_t>(0, shapes.size() - 1)(random)];
             auto& sphere = static_cast<Sphere&>(*shape.object);
             const Vec3 point{value(), value(), value()};
+            points.point.set(i, point);
             if (edge(random) < 4) {
                 expected[i] = {value(), value(), value()};
-                points.hold(i, sphere, point, expected[i], {});
+                points.hold(i, sphere, expected[i]);
             } else if (shape.tube) {
                 auto& tube = static_cast<Tube&>(sphere);
                 tube.innerHit = sides[edge(random) % 3];
                 expected[i] = tube.normalAt(point);
-                points.holdRound(i, tube, point, {}, tube.inverseTubeRadius, tube.innerHit == 1,
-                                 true);
+                points.holdRound(i, tube, tube.inverseTubeRadius, tube.innerHit == 1, true);
             } else {
                 sphere.frameState = edge(random) < 8 ? kFrameVisible : kFrameEyeInside;
                 expected[i] = sphere.normalAt(point);
-                points.holdRound(i, sphere, point, {}, sphere.inverseBoundingRadius,
+                points.holdRound(i, sphere, sphere.inverseBoundingRadius,
                                  (sphere.frameState & kFrameEyeInside) != 0, false);
             }
         }
