@@ -11,8 +11,9 @@
 //     shortcut pixel by pixel and the quartics of the rest four at a time on lanes of doubles;
 //  4. the halos of the block's pixels and the colours they give, a pixel on each lane
 //     (haloStrengthsPixelLanes, haloColorPixelLanes);
-//  5. the shading of the block's hits, the lights on the lanes (shadeBlock), each pixel with the
-//     tubes' wall sides its own search left, as the plain loop shades it right after its search;
+//  5. the shading of the block's hits, the lights and the search of the mirrors' first reflected
+//     rays on the lanes (shadeBlock), each pixel with the tubes' wall sides its own search left,
+//     as the plain loop shades it right after its search;
 //  6. the block's store.
 // The tests of step 2 change nothing but their answers, so testing pixels the search would not
 // have reached is harmless; what a test leaves in its object is set in step 3 as the plain
@@ -33,7 +34,8 @@
 #include "raytracer/float_lanes.h"
 #include "raytracer/halo_lanes.h"
 #include "raytracer/pixel_store.h"
-#include "raytracer/quartic_lanes.h"
+#include "raytracer/quartic_queue.h"
+#include "raytracer/reflection_lanes.h"
 #include "raytracer/shade_lanes.h"
 #include "raytracer/shading.h"
 #include "raytracer/sphere.h"
@@ -178,25 +180,9 @@ template <int kWidth>
 [[gnu::always_inline]] inline typename Lanes<kWidth>::Floats torusHits(
     const Torus& torus, const Block<kWidth>& block, typename Lanes<kWidth>::Mask reach) {
     typename Lanes<kWidth>::Floats hit = broadcast<typename Lanes<kWidth>::Floats>(kMiss);
-    QuarticCoefficientLanes coefficients;
-    std::array<int, kQuarticLanes> pixels;
-    int queued = 0;
-    // The queue's free lanes repeat its first quartic.
-    const auto solveQueued = [&] {
-        for (int j = queued; j < kQuarticLanes; ++j) {
-            for (auto& power : coefficients) {
-                power[j] = power[0];
-            }
-        }
-        std::array<QuarticRoots, kQuarticLanes> answers;
-        solveQuarticLanes(coefficients, answers);
-        for (int j = 0; j < queued; ++j) {
-            const QuarticRoots& answer = answers[j];
-            hit[pixels[j]] =
-                Torus::nearestRoot(std::span<const double>(answer.roots.data(), answer.count));
-        }
-        queued = 0;
-    };
+    QuarticQueue quartics([&hit](int i, const QuarticRoots& answer) {
+        hit[i] = Torus::nearestRoot(std::span<const double>(answer.roots.data(), answer.count));
+    });
     for (int i = 0; i < kWidth; ++i) {
         if (reach[i] == 0) {
             continue;
@@ -206,18 +192,9 @@ template <int kWidth>
         if (torus.pixelSkipsTheQuartic(ray)) {
             continue;
         }
-        const std::array<double, 5> quartic = torus.pixelQuartic(ray);
-        for (int power = 0; power < 5; ++power) {
-            coefficients[power][queued] = quartic[power];
-        }
-        pixels[queued++] = i;
-        if (queued == kQuarticLanes) {
-            solveQueued();
-        }
+        quartics.push(torus.pixelQuartic(ray), i);
     }
-    if (queued > 0) {
-        solveQueued();
-    }
+    quartics.finish();
     return hit;
 }
 
@@ -350,10 +327,11 @@ template <int kWidth>
 // and depthLeft, which it sets as each pixel starts and leaves as it found it; the rest it only
 // reads. So the hit points and ambient go lane by lane, the normals of spheres and tubes on the
 // lanes, a tube's with its own wall side for the lane (the hit's search reached the tube, so its
-// lanes are filled), a torus's by normalAt, then the lights on the lanes, and each mirror's
-// reflected ray, whose normals may be any tube's, after restoring its lane; the World is left
-// as the block's last pixel leaves it. rowOf gives each hit's place
-// in rowObjects; `points` is room for the lanes, kept from block to block.
+// lanes are filled), a torus's by normalAt, then the lights on the lanes, the mirrors' first
+// reflected rays searched on the lanes (reflectedHitsLanes), and what each one meets shaded,
+// whose normals may be any tube's, after restoring its lane; the World is left as the block's
+// last pixel leaves it. rowOf gives each hit's place in rowObjects; `points` is room for the
+// lanes, kept from block to block.
 template <int kWidth>
 [[gnu::always_inline]] inline void shadeBlock(World& w, const Block<kWidth>& block, int count,
                                               const std::array<Kind, kRegistrySize>& kinds,
@@ -406,18 +384,31 @@ template <int kWidth>
     if (points.lanes != 0) {
         addDirectLightLanes(kWidth, w, points);
     }
+    std::uint32_t mirrors = 0;
+    for (int i = 0; i < count; ++i) {
+        if ((points.lanes >> i & 1) != 0 && (points.surface[i]->flags & kReflective) != 0) {
+            mirrors |= 1U << i;
+        }
+    }
+    ReflectedHits reflections;
+    if (mirrors != 0) {
+        TripleLanes directions;
+        std::memcpy(directions.x.data(), &block.unitX, sizeof block.unitX);
+        std::memcpy(directions.y.data(), &block.unitY, sizeof block.unitY);
+        std::memcpy(directions.z.data(), &block.unitZ, sizeof block.unitZ);
+        reflectedHitsLanes(kWidth, w, points, directions, mirrors, reflections);
+    }
     for (int i = 0; i < count; ++i) {
         if ((points.lanes >> i & 1) == 0) {
             continue;
         }
         Vec3 out = points.out.at(i);
-        const SceneObject* surface = points.surface[i];
-        if ((surface->flags & kReflective) != 0) {
+        if ((mirrors >> i & 1) != 0) {
             restoreLane<kWidth>(w, block, i);
             w.depthLeft = w.maxDepth - 1;
-            out = addReflection(w, surface, points.point.at(i),
-                                {block.unitX[i], block.unitY[i], block.unitZ[i]},
-                                points.normal.at(i), out);
+            out = addSeenReflection(w, points.surface[i], points.point.at(i),
+                                    reflections.direction.at(i), reflections.nearest[i],
+                                    reflections.nearestT[i], out);
         }
         red[i] = red[i] + out.x;
         green[i] = green[i] + out.y;

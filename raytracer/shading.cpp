@@ -21,30 +21,6 @@ bool isBlack(const Vec3& color) {
     return color.x == 0.0f && color.y == 0.0f && color.z == 0.0f;
 }
 
-// The active object that the ray reflected at `point` of `surface` meets first (-1 for none),
-// and in nearestT its parameter. Apart from shade, whose stack and registers it would otherwise
-// weigh on for every surface, reflecting or not.
-[[gnu::noinline]] int nearestReflected(const World& world, const SceneObject* surface,
-                                       const Vec3& point, const Vec3& reflected, float& nearestT) {
-    int nearest = -1;
-    // No far limit for reflected rays.
-    std::array<float, kTubeLaneCount> tubeT;
-    tubeRays(world, point, reflected, 1.0f, tubeT.data());
-    for (int i = 0; i < world.activeCount; ++i) {
-        const SceneObject* candidate = world.activeObjects[i];
-        if (candidate == surface || (candidate->flags & kNotReflected) != 0) {
-            continue;
-        }
-        const int lane = world.tubeLanes.laneOf[i];
-        const float t = lane >= 0 ? tubeT[lane] : candidate->intersectRay(point, reflected, 1.0f);
-        if (t < nearestT) {
-            nearest = i;
-            nearestT = t;
-        }
-    }
-    return nearest;
-}
-
 }  // namespace
 
 Vec3 addDirectLight(const World& world, const SceneObject* surface, const Vec3& point,
@@ -97,11 +73,39 @@ Vec3 shade(World& world, int objectIndex, const Vec3& point, const Vec3& directi
     return out;
 }
 
+// Apart from shade, whose stack and registers it would otherwise weigh on for every surface,
+// reflecting or not.
+[[gnu::noinline]] int nearestReflected(const World& world, const SceneObject* surface,
+                                       const Vec3& point, const Vec3& reflected, float& nearestT) {
+    int nearest = -1;
+    // No far limit for reflected rays.
+    std::array<float, kTubeLaneCount> tubeT;
+    tubeRays(world, point, reflected, 1.0f, tubeT.data());
+    for (int i = 0; i < world.activeCount; ++i) {
+        const SceneObject* candidate = world.activeObjects[i];
+        if (candidate == surface || (candidate->flags & kNotReflected) != 0) {
+            continue;
+        }
+        const int lane = world.tubeLanes.laneOf[i];
+        const float t = lane >= 0 ? tubeT[lane] : candidate->intersectRay(point, reflected, 1.0f);
+        if (t < nearestT) {
+            nearest = i;
+            nearestT = t;
+        }
+    }
+    return nearest;
+}
+
 Vec3 addReflection(World& world, const SceneObject* surface, const Vec3& point,
                    const Vec3& direction, const Vec3& normal, Vec3 out) {
-    const Vec3 reflected = direction - (2.0f * dot(direction, normal)) * normal;
+    const Vec3 reflected = reflectedDirection(direction, normal);
     float nearestT = kMiss;
     const int nearest = nearestReflected(world, surface, point, reflected, nearestT);
+    return addSeenReflection(world, surface, point, reflected, nearest, nearestT, out);
+}
+
+Vec3 addSeenReflection(World& world, const SceneObject* surface, const Vec3& point,
+                       const Vec3& reflected, int nearest, float nearestT, Vec3 out) {
     if (nearest >= 0) {
         const Vec3 seen = shade(world, nearest, point + reflected * nearestT, reflected);
         out = out * kSurfaceWeight + (seen * surface->color) * kReflectionWeight;

@@ -28,6 +28,16 @@ Vec3 addDirectLight(const World& world, const SceneObject* surface, const Vec3& 
 // `point` meets first, if anything; world.depthLeft counts the level of `point` already.
 Vec3 addReflection(World& world, const SceneObject* surface, const Vec3& point,
                    const Vec3& direction, const Vec3& normal, Vec3 out);
+// addReflection's steps, for callers that search a block's reflected rays together: the ray
+// reflected, the nearest active object it meets (-1 for none; nearestT, kMiss before, then its
+// parameter), and `out` mixed with that object's shading.
+inline Vec3 reflectedDirection(const Vec3& direction, const Vec3& normal) {
+    return direction - (2.0f * dot(direction, normal)) * normal;
+}
+int nearestReflected(const World& world, const SceneObject* surface, const Vec3& point,
+                     const Vec3& reflected, float& nearestT);
+Vec3 addSeenReflection(World& world, const SceneObject* surface, const Vec3& point,
+                       const Vec3& reflected, int nearest, float nearestT, Vec3 out);
 
 // Strength of the light's halo on the current pixel, its interval updated for the pixel. With a
 // hit, `hitDistance` is the hit's distance along the unit ray and cuts the halo short.

@@ -211,9 +211,14 @@ bool Torus::rayPassesWellClear(const Vec3& origin, const Vec3& direction,
                            enclosingRadius(majorRadius, minorRadius));
 }
 
+bool Torus::raySkipsTheQuartic(const Vec3& origin, const Vec3& direction,
+                               float directionLengthSquared) const {
+    return world->shortcutsEnabled && rayPassesWellClear(origin, direction, directionLengthSquared);
+}
+
 float Torus::intersectRay(const Vec3& origin, const Vec3& direction,
                           float directionLengthSquared) const {
-    if (world->shortcutsEnabled && rayPassesWellClear(origin, direction, directionLengthSquared)) {
+    if (raySkipsTheQuartic(origin, direction, directionLengthSquared)) {
         return kMiss;
     }
     return intersectRayPlain(origin, direction, directionLengthSquared);
@@ -221,6 +226,11 @@ float Torus::intersectRay(const Vec3& origin, const Vec3& direction,
 
 float Torus::intersectRayPlain(const Vec3& origin, const Vec3& direction,
                                float directionLengthSquared) const {
+    return solvedNearestRoot(rayQuartic(origin, direction, directionLengthSquared));
+}
+
+std::array<double, 5> Torus::rayQuartic(const Vec3& origin, const Vec3& direction,
+                                        float directionLengthSquared) const {
     const Vec3 o = origin - position;
     const float oo = dot(o, o);
     const double dO = dot(direction, o);
@@ -230,14 +240,13 @@ float Torus::intersectRayPlain(const Vec3& origin, const Vec3& direction,
     // The same single-precision terms as the primary rays' per-frame ones.
     const double k = oo + majorRadiusSquared - minorRadiusSquared;
     const double f = majorRadiusSquared * 4.0f;
-    const std::array<double, 5> coefficients{
+    return {
         k * k + (oA * oA - oo) * f,
         (oA * dA - dO) * (majorRadiusSquared * 8.0) + k * 4.0 * dO,
         4.0 * dO * dO + 2.0 * k * dd + (dA * dA - dd) * f,
         dO * 4.0 * dd,
         dd * dd,
     };
-    return solvedNearestRoot(coefficients);
 }
 
 Vec3 Torus::normalAt(const Vec3& point) const {

@@ -34,6 +34,12 @@ class Torus : public Sphere {
     float intersectPixelPlain() const;
     float intersectRayPlain(const Vec3& origin, const Vec3& direction,
                             float directionLengthSquared) const;
+    // Whether intersectRay answers a miss for this ray without the quartic.
+    bool raySkipsTheQuartic(const Vec3& origin, const Vec3& direction,
+                            float directionLengthSquared) const;
+    // The secondary ray's quartic, its coefficients of t^0 to t^4.
+    std::array<double, 5> rayQuartic(const Vec3& origin, const Vec3& direction,
+                                     float directionLengthSquared) const;
     std::unique_ptr<SceneObject> clone() const override { return cloneOf(*this); }
     void copyFrom(const SceneObject& other) override { copyKeepingWorld(*this, other); }
 

@@ -5,10 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <random>
 #include <vector>
 
@@ -18,6 +16,7 @@
 #include "raytracer/shading.h"
 #include "raytracer/sphere.h"
 #include "raytracer/tube.h"
+#include "tests/raytracer/lane_values.h"
 #include "tests/raytracer/reference_scenes.h"
 
 namespace raytracer::reference {
@@ -41,26 +40,6 @@ class ShadeLanesTest : public ::testing::Test {
     Scene scene;
     std::vector<std::uint8_t> image = std::vector<std::uint8_t>(8 * 4 * 4);
 };
-
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
-constexpr float kEdges[] = {kNaN,
-                            kInfinity,
-                            -kInfinity,
-                            0.0f,
-                            -0.0f,
-                            std::numeric_limits<float>::denorm_min() * 37.0f,
-                            -std::numeric_limits<float>::denorm_min(),
-                            3.0e38f,
-                            -3.0e38f,
-                            1.0f};
-
-// NaNs alike: which NaN an operation gives may depend on the order of its operands, which the
-// compiler may swap, and no pixel keeps a NaN's bits.
-bool sameBits(float a, float b) {
-    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b) ||
-           (std::isnan(a) && std::isnan(b));
-}
 
 TEST_F(ShadeLanesTest, EveryLaneGetsAddDirectLightsBits) {
     const World& world = scene.world;

@@ -1,0 +1,173 @@
+#include "raytracer/reflection_lanes.h"
+
+#include <bit>
+#include <cstring>
+#include <span>
+#include <typeinfo>
+
+#include "raytracer/float_lanes.h"
+#include "raytracer/quartic_queue.h"
+#include "raytracer/scene_object.h"
+#include "raytracer/torus.h"
+#include "raytracer/tube_hit_lanes.h"
+#include "raytracer/world.h"
+
+namespace raytracer {
+
+#if defined(__x86_64__)
+
+namespace {
+
+template <int kWidth>
+struct MirrorRays {
+    using Floats = typename lanes::Lanes<kWidth>::Floats;
+
+    // The lanes' rays, reflected as reflectedDirection does it.
+    [[gnu::always_inline]] MirrorRays(const LitPoints& points, const TripleLanes& directions,
+                                      ReflectedHits& hits) {
+        const Floats dirX = lanes::load<Floats>(directions.x.data());
+        const Floats dirY = lanes::load<Floats>(directions.y.data());
+        const Floats dirZ = lanes::load<Floats>(directions.z.data());
+        const Floats normalX = lanes::load<Floats>(points.normal.x.data());
+        const Floats normalY = lanes::load<Floats>(points.normal.y.data());
+        const Floats normalZ = lanes::load<Floats>(points.normal.z.data());
+        const Floats twice =
+            lanes::broadcast<Floats>(2.0f) * (dirX * normalX + dirY * normalY + dirZ * normalZ);
+        ray = {lanes::load<Floats>(points.point.x.data()),
+               lanes::load<Floats>(points.point.y.data()),
+               lanes::load<Floats>(points.point.z.data()),
+               dirX - twice * normalX,
+               dirY - twice * normalY,
+               dirZ - twice * normalZ,
+               lanes::broadcast<Floats>(1.0f)};
+        std::memcpy(hits.direction.x.data(), &ray.directionX, sizeof(Floats));
+        std::memcpy(hits.direction.y.data(), &ray.directionY, sizeof(Floats));
+        std::memcpy(hits.direction.z.data(), &ray.directionZ, sizeof(Floats));
+    }
+
+    Vec3 origin(int lane) const {
+        return {ray.originX[lane], ray.originY[lane], ray.originZ[lane]};
+    }
+    Vec3 direction(int lane) const {
+        return {ray.directionX[lane], ray.directionY[lane], ray.directionZ[lane]};
+    }
+
+    RayParts<kWidth> ray;
+};
+
+// The torus's answers for the lanes among `open`: kMiss where its shortcut knows it, else the
+// nearest root of the lane's quartic, solved with up to three others.
+template <int kWidth>
+[[gnu::always_inline]] inline typename lanes::Lanes<kWidth>::Floats torusRays(
+    const Torus& torus, const MirrorRays<kWidth>& rays, int open) {
+    typename lanes::Lanes<kWidth>::Floats t{};
+    QuarticQueue quartics([&t](int lane, const QuarticRoots& answer) {
+        t[lane] = Torus::nearestRoot(std::span<const double>(answer.roots.data(), answer.count));
+    });
+    for (; open != 0; open &= open - 1) {
+        const int lane = std::countr_zero(static_cast<unsigned>(open));
+        const Vec3 origin = rays.origin(lane);
+        const Vec3 direction = rays.direction(lane);
+        if (torus.raySkipsTheQuartic(origin, direction, 1.0f)) {
+            t[lane] = kMiss;
+        } else {
+            quartics.push(torus.rayQuartic(origin, direction, 1.0f), lane);
+        }
+    }
+    quartics.finish();
+    return t;
+}
+
+template <int kWidth>
+[[gnu::always_inline]] inline void searchOnLanes(const World& world, const LitPoints& points,
+                                                 const TripleLanes& directions,
+                                                 std::uint32_t mirrors, ReflectedHits& hits) {
+    using Floats = typename lanes::Lanes<kWidth>::Floats;
+    using Mask = typename lanes::Lanes<kWidth>::Mask;
+    const MirrorRays<kWidth> rays(points, directions, hits);
+    // Each lane's surface by its place in activeObjects, the one object its search leaves out;
+    // -1 for a lane without a mirror.
+    Mask surface = lanes::broadcast<Mask>(-1);
+    Mask lane;
+    for (int l = 0; l < kWidth; ++l) {
+        lane[l] = 1 << l;
+        if ((mirrors >> l & 1) == 0) {
+            continue;
+        }
+        for (int i = 0; i < world.activeCount; ++i) {
+            if (world.activeObjects[i] == points.surface[l]) {
+                surface[l] = i;
+            }
+        }
+    }
+    const Mask live = (lane & lanes::broadcast<Mask>(static_cast<int>(mirrors))) != 0;
+    const Floats miss = lanes::broadcast<Floats>(kMiss);
+    Mask nearest = lanes::broadcast<Mask>(-1);
+    Floats nearestT = miss;
+    for (int i = 0; i < world.activeCount; ++i) {
+        const SceneObject& candidate = *world.activeObjects[i];
+        if ((candidate.flags & kNotReflected) != 0) {
+            continue;
+        }
+        const Mask open = live & (surface != lanes::broadcast<Mask>(i));
+        const int openBits = lanes::maskBits<kWidth>(open);
+        if (openBits == 0) {
+            continue;
+        }
+        const int tubeLane = world.tubeLanes.laneOf[i];
+        Floats t = miss;
+        if (tubeLane >= 0) {
+            const auto tube = tubeParts<kWidth>(world.tubeLanes, [tubeLane](const auto& part) {
+                return lanes::broadcast<Floats>(part[tubeLane]);
+            });
+            t = tubeHits<kWidth>(tube, rays.ray);
+        } else if (typeid(candidate) == typeid(Torus)) {
+            t = torusRays<kWidth>(static_cast<const Torus&>(candidate), rays, openBits);
+        } else {
+            for (int bits = openBits; bits != 0; bits &= bits - 1) {
+                const int l = std::countr_zero(static_cast<unsigned>(bits));
+                t[l] = candidate.intersectRay(rays.origin(l), rays.direction(l), 1.0f);
+            }
+        }
+        const Mask better = open & (t < nearestT);
+        nearest = (lanes::broadcast<Mask>(i) & better) | (nearest & ~better);
+        nearestT = lanes::select<kWidth>(better, t, nearestT);
+    }
+    for (int l = 0; l < kWidth; ++l) {
+        if ((mirrors >> l & 1) != 0) {
+            hits.nearest[l] = nearest[l];
+            hits.nearestT[l] = nearestT[l];
+        }
+    }
+}
+
+void searchOnFourLanes(const World& world, const LitPoints& points, const TripleLanes& directions,
+                       std::uint32_t mirrors, ReflectedHits& hits) {
+    searchOnLanes<4>(world, points, directions, mirrors, hits);
+}
+
+[[gnu::target("avx2")]] void searchOnEightLanes(const World& world, const LitPoints& points,
+                                                const TripleLanes& directions,
+                                                std::uint32_t mirrors, ReflectedHits& hits) {
+    searchOnLanes<8>(world, points, directions, mirrors, hits);
+}
+
+}  // namespace
+
+void reflectedHitsLanes(int width, const World& world, const LitPoints& points,
+                        const TripleLanes& directions, std::uint32_t mirrors, ReflectedHits& hits) {
+    if (width == 8) {
+        searchOnEightLanes(world, points, directions, mirrors, hits);
+    } else {
+        searchOnFourLanes(world, points, directions, mirrors, hits);
+    }
+}
+
+#else
+
+void reflectedHitsLanes(int, const World&, const LitPoints&, const TripleLanes&, std::uint32_t,
+                        ReflectedHits&) {}
+
+#endif
+
+}  // namespace raytracer
