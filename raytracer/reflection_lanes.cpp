@@ -80,25 +80,17 @@ template <int kWidth>
 
 template <int kWidth>
 [[gnu::always_inline]] inline void searchOnLanes(const World& world, const LitPoints& points,
-                                                 const TripleLanes& directions,
+                                                 const int* surfaces, const TripleLanes& directions,
                                                  std::uint32_t mirrors, ReflectedHits& hits) {
     using Floats = typename lanes::Lanes<kWidth>::Floats;
     using Mask = typename lanes::Lanes<kWidth>::Mask;
     const MirrorRays<kWidth> rays(points, directions, hits);
-    // Each lane's surface by its place in activeObjects, the one object its search leaves out;
-    // -1 for a lane without a mirror.
-    Mask surface = lanes::broadcast<Mask>(-1);
+    // Each lane's surface, the one object its search leaves out.
+    Mask surface;
+    std::memcpy(&surface, surfaces, sizeof surface);
     Mask lane;
     for (int l = 0; l < kWidth; ++l) {
         lane[l] = 1 << l;
-        if ((mirrors >> l & 1) == 0) {
-            continue;
-        }
-        for (int i = 0; i < world.activeCount; ++i) {
-            if (world.activeObjects[i] == points.surface[l]) {
-                surface[l] = i;
-            }
-        }
     }
     const Mask live = (lane & lanes::broadcast<Mask>(static_cast<int>(mirrors))) != 0;
     const Floats miss = lanes::broadcast<Floats>(kMiss);
@@ -141,32 +133,32 @@ template <int kWidth>
     }
 }
 
-void searchOnFourLanes(const World& world, const LitPoints& points, const TripleLanes& directions,
-                       std::uint32_t mirrors, ReflectedHits& hits) {
-    searchOnLanes<4>(world, points, directions, mirrors, hits);
+void searchOnFourLanes(const World& world, const LitPoints& points, const int* surfaces,
+                       const TripleLanes& directions, std::uint32_t mirrors, ReflectedHits& hits) {
+    searchOnLanes<4>(world, points, surfaces, directions, mirrors, hits);
 }
 
 [[gnu::target("avx2")]] void searchOnEightLanes(const World& world, const LitPoints& points,
-                                                const TripleLanes& directions,
+                                                const int* surfaces, const TripleLanes& directions,
                                                 std::uint32_t mirrors, ReflectedHits& hits) {
-    searchOnLanes<8>(world, points, directions, mirrors, hits);
+    searchOnLanes<8>(world, points, surfaces, directions, mirrors, hits);
 }
 
 }  // namespace
 
-void reflectedHitsLanes(int width, const World& world, const LitPoints& points,
+void reflectedHitsLanes(int width, const World& world, const LitPoints& points, const int* surfaces,
                         const TripleLanes& directions, std::uint32_t mirrors, ReflectedHits& hits) {
     if (width == 8) {
-        searchOnEightLanes(world, points, directions, mirrors, hits);
+        searchOnEightLanes(world, points, surfaces, directions, mirrors, hits);
     } else {
-        searchOnFourLanes(world, points, directions, mirrors, hits);
+        searchOnFourLanes(world, points, surfaces, directions, mirrors, hits);
     }
 }
 
 #else
 
-void reflectedHitsLanes(int, const World&, const LitPoints&, const TripleLanes&, std::uint32_t,
-                        ReflectedHits&) {}
+void reflectedHitsLanes(int, const World&, const LitPoints&, const int*, const TripleLanes&,
+                        std::uint32_t, ReflectedHits&) {}
 
 #endif
 

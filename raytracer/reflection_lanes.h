@@ -29,8 +29,8 @@ struct ReflectedHits {
 
 // For each lane i among the set bits of `mirrors`, below `width` (4 or 8, where
 // lanes::available(width)): the unit ray directions.at(i) reflected at points.point.at(i) by
-// points.normal.at(i) of points.surface[i], and what nearestReflected answers for it.
-void reflectedHitsLanes(int width, const World& world, const LitPoints& points,
+// points.normal.at(i) of activeObjects[surfaces[i]], and what nearestReflected answers for it.
+void reflectedHitsLanes(int width, const World& world, const LitPoints& points, const int* surfaces,
                         const TripleLanes& directions, std::uint32_t mirrors, ReflectedHits& hits);
 
 }  // namespace raytracer

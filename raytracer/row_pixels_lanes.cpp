@@ -396,7 +396,8 @@ template <int kWidth>
         std::memcpy(directions.x.data(), &block.unitX, sizeof block.unitX);
         std::memcpy(directions.y.data(), &block.unitY, sizeof block.unitY);
         std::memcpy(directions.z.data(), &block.unitZ, sizeof block.unitZ);
-        reflectedHitsLanes(kWidth, w, points, directions, mirrors, reflections);
+        reflectedHitsLanes(kWidth, w, points, block.nearest.data(), directions, mirrors,
+                           reflections);
     }
     for (int i = 0; i < count; ++i) {
         if ((points.lanes >> i & 1) == 0) {

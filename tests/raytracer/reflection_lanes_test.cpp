@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <ostream>
@@ -108,9 +109,10 @@ TEST_P(ReflectionLanesTest, EveryMirrorLaneGetsAddReflectionsRayHitAndColour) {
     for (int round = 0; round < 4000; ++round) {
         LitPoints points;
         TripleLanes directions;
+        std::array<int, 8> surfaces;
         for (int i = 0; i < 8; ++i) {
-            const SceneObject& surface = *world.activeObjects[std::uniform_int_distribution<int>(
-                0, world.activeCount - 1)(random)];
+            surfaces[i] = std::uniform_int_distribution<int>(0, world.activeCount - 1)(random);
+            const SceneObject& surface = *world.activeObjects[surfaces[i]];
             const Vec3 normal = i % 4 == 0 ? axisParallel() : normalized(inBox(1.0f));
             Vec3 direction = normalized(inBox(1.0f));
             if (i % 4 == 1) {
@@ -131,7 +133,7 @@ TEST_P(ReflectionLanesTest, EveryMirrorLaneGetsAddReflectionsRayHitAndColour) {
                 continue;
             }
             ReflectedHits hits;
-            reflectedHitsLanes(width, world, points, directions, mirrors, hits);
+            reflectedHitsLanes(width, world, points, surfaces.data(), directions, mirrors, hits);
             for (int i = 0; i < width; ++i) {
                 if ((mirrors >> i & 1) == 0) {
                     continue;
