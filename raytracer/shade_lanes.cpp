@@ -87,20 +87,27 @@ template <int kWidth>
     for (int i = 0; i < kWidth; ++i) {
         receivesShadows[i] = (points.surface[i]->flags & kReceivesShadows) != 0 ? -1 : 0;
     }
-    alignas(32) std::array<float, 8> exponents{};
+    // The shadow rays and the highlights' powers come eight at a time: every lane below kWidth is
+    // written before it is read, the others given values once (the powers' past kWidth never
+    // read), not cleared for every block.
+    alignas(32) std::array<float, 8> exponents;
+    alignas(32) std::array<float, 8> cosines;
+    alignas(32) std::array<float, 8> highlights;
+    ShadowRayLanes rays;
+    if constexpr (kWidth < 8) {
+        exponents.fill(0.0f);
+        cosines.fill(1.0f);
+        rays = ShadowRayLanes{};
+    }
     store<kWidth>(
         gather<kWidth>(points,
                        [](const SceneObject& s) { return static_cast<float>(s.specularExponent); }),
         exponents.data());
     const Mask held = laneMask<kWidth>(points.lanes);
-    ShadowRayLanes rays{};
     rays.surface = points.surface;
     rays.pointX = points.point.x;
     rays.pointY = points.point.y;
     rays.pointZ = points.point.z;
-    // The highlights' powers come eight at a time; lanes past kWidth are never read.
-    alignas(32) std::array<float, 8> cosines{};
-    alignas(32) std::array<float, 8> highlights{};
     const Floats zero = broadcast<Floats>(0.0f);
     for (int l = 0; l < w.shadingLightCount; ++l) {
         const Light& light = *w.shadingLights[l];
