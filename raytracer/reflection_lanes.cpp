@@ -1,5 +1,6 @@
 #include "raytracer/reflection_lanes.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
 #include <span>
@@ -56,26 +57,18 @@ struct MirrorRays {
 };
 
 // The torus's answers for the lanes among `open`: kMiss where its shortcut knows it, else the
-// nearest root of the lane's quartic, solved with up to three others.
-template <int kWidth>
-[[gnu::always_inline]] inline typename lanes::Lanes<kWidth>::Floats torusRays(
-    const Torus& torus, const MirrorRays<kWidth>& rays, int open) {
-    typename lanes::Lanes<kWidth>::Floats t{};
-    QuarticQueue quartics([&t](int lane, const QuarticRoots& answer) {
-        t[lane] = Torus::nearestRoot(std::span<const double>(answer.roots.data(), answer.count));
-    });
+// lane's quartic queued, tagged by where its nearest root goes.
+template <int kWidth, typename Queue>
+[[gnu::always_inline]] inline void torusRays(const Torus& torus, const MirrorRays<kWidth>& rays,
+                                             int open, int tag, Queue& quartics) {
     for (; open != 0; open &= open - 1) {
         const int lane = std::countr_zero(static_cast<unsigned>(open));
         const Vec3 origin = rays.origin(lane);
         const Vec3 direction = rays.direction(lane);
-        if (torus.raySkipsTheQuartic(origin, direction, 1.0f)) {
-            t[lane] = kMiss;
-        } else {
-            quartics.push(torus.rayQuartic(origin, direction, 1.0f), lane);
+        if (!torus.raySkipsTheQuartic(origin, direction, 1.0f)) {
+            quartics.push(torus.rayQuartic(origin, direction, 1.0f), tag + lane);
         }
     }
-    quartics.finish();
-    return t;
 }
 
 template <int kWidth>
@@ -94,36 +87,48 @@ template <int kWidth>
     }
     const Mask live = (lane & lanes::broadcast<Mask>(static_cast<int>(mirrors))) != 0;
     const Floats miss = lanes::broadcast<Floats>(kMiss);
-    Mask nearest = lanes::broadcast<Mask>(-1);
-    Floats nearestT = miss;
+    // Every object's answers first, the tori's quartics solved together whichever torus they
+    // are of, then the nearest in nearestReflected's order: an answer reads nothing but its ray
+    // and its object, so the order they are found in changes none. An object that no lane
+    // tests keeps kMiss on every lane, which is never nearer.
+    std::array<Floats, kRegistrySize> t;
+    QuarticQueue quartics([&t](int tag, const QuarticRoots& answer) {
+        t[tag / kWidth][tag % kWidth] =
+            Torus::nearestRoot(std::span<const double>(answer.roots.data(), answer.count));
+    });
     for (int i = 0; i < world.activeCount; ++i) {
+        t[i] = miss;
         const SceneObject& candidate = *world.activeObjects[i];
         if ((candidate.flags & kNotReflected) != 0) {
             continue;
         }
-        const Mask open = live & (surface != lanes::broadcast<Mask>(i));
-        const int openBits = lanes::maskBits<kWidth>(open);
-        if (openBits == 0) {
+        const int open = lanes::maskBits<kWidth>(live & (surface != lanes::broadcast<Mask>(i)));
+        if (open == 0) {
             continue;
         }
         const int tubeLane = world.tubeLanes.laneOf[i];
-        Floats t = miss;
         if (tubeLane >= 0) {
             const auto tube = tubeParts<kWidth>(world.tubeLanes, [tubeLane](const auto& part) {
                 return lanes::broadcast<Floats>(part[tubeLane]);
             });
-            t = tubeHits<kWidth>(tube, rays.ray);
+            t[i] = tubeHits<kWidth>(tube, rays.ray);
         } else if (typeid(candidate) == typeid(Torus)) {
-            t = torusRays<kWidth>(static_cast<const Torus&>(candidate), rays, openBits);
+            torusRays<kWidth>(static_cast<const Torus&>(candidate), rays, open, i * kWidth,
+                              quartics);
         } else {
-            for (int bits = openBits; bits != 0; bits &= bits - 1) {
+            for (int bits = open; bits != 0; bits &= bits - 1) {
                 const int l = std::countr_zero(static_cast<unsigned>(bits));
-                t[l] = candidate.intersectRay(rays.origin(l), rays.direction(l), 1.0f);
+                t[i][l] = candidate.intersectRay(rays.origin(l), rays.direction(l), 1.0f);
             }
         }
-        const Mask better = open & (t < nearestT);
+    }
+    quartics.finish();
+    Mask nearest = lanes::broadcast<Mask>(-1);
+    Floats nearestT = miss;
+    for (int i = 0; i < world.activeCount; ++i) {
+        const Mask better = live & (surface != lanes::broadcast<Mask>(i)) & (t[i] < nearestT);
         nearest = (lanes::broadcast<Mask>(i) & better) | (nearest & ~better);
-        nearestT = lanes::select<kWidth>(better, t, nearestT);
+        nearestT = lanes::select<kWidth>(better, t[i], nearestT);
     }
     for (int l = 0; l < kWidth; ++l) {
         if ((mirrors >> l & 1) != 0) {
