@@ -1,5 +1,7 @@
 #include "raytracer/shade_lanes.h"
 
+#include <cstring>
+
 #include "numeric/float_power_lanes.h"
 #include "raytracer/float_lanes.h"
 #include "raytracer/inv_sqrt_lanes.h"
@@ -19,11 +21,10 @@ using lanes::Lanes;
 using lanes::load;
 using lanes::select;
 
+// One store of the whole vector: lane by lane, the compiler goes through a copy of it.
 template <int kWidth>
 [[gnu::always_inline]] inline void store(typename Lanes<kWidth>::Floats value, float* to) {
-    for (int i = 0; i < kWidth; ++i) {
-        to[i] = value[i];
-    }
+    std::memcpy(to, &value, sizeof value);
 }
 
 // Three channels or coordinates, a point on each lane.
