@@ -325,9 +325,9 @@ template <int kWidth>
 // 5. The block's shading, added to its colours before shading in (red[i], green[i], blue[i]).
 // Of what differs from pixel to pixel, shading reads the tubes' wall sides (in their normals)
 // and depthLeft, which it sets as each pixel starts and leaves as it found it; the rest it only
-// reads. So the hit points and ambient go lane by lane, the normals of spheres and tubes on the
-// lanes, a tube's with its own wall side for the lane (the hit's search reached the tube, so its
-// lanes are filled), a torus's by normalAt, then the lights on the lanes, the mirrors' first
+// reads. So the hit points, the ambient and the normals of spheres and tubes go on the lanes, a
+// tube's with its own wall side for the lane (the hit's search reached the tube, so its lanes
+// are filled), a torus's by normalAt, then the lights on the lanes, the mirrors' first
 // reflected rays searched on the lanes (reflectedHitsLanes), and what each one meets shaded,
 // whose normals may be any tube's, after restoring its lane; the World is left as the block's
 // last pixel leaves it. rowOf gives each hit's place in rowObjects; `points` is room for the
