@@ -93,12 +93,15 @@ struct Decided {
     const Words inside =
         (magnitudeOfX >= bitsOf(kExp2Least)) & (magnitudeOfX <= bitsOf(kExp2Greatest));
     const Doubles shifted = x + kExp2RoundingShift;
-    const Words k = bitsOf(shifted) - bitsOf(kExp2RoundingShift);
+    // Unsigned, as the scalar step: off the first path the difference may pass the int64 range.
+    const Unsigned k = reinterpret_cast<Unsigned>(bitsOf(shifted)) -
+                       static_cast<std::uint64_t>(bitsOf(kExp2RoundingShift));
     const Doubles r = x - (shifted - kExp2RoundingShift);
     // 2^exponent, exponent = k >> 8 >= -1022 on the first path: k + 1023 * 256 is not negative.
-    const Unsigned biased = reinterpret_cast<Unsigned>(k + (std::int64_t{1023} << kExp2TableBits));
+    const Unsigned biased = k + (std::uint64_t{1023} << kExp2TableBits);
     const Doubles scale = fromBits(reinterpret_cast<Words>((biased >> kExp2TableBits) << 52));
-    const FieldPair t = pairsAt(kExp2Table, k & ((1 << kExp2TableBits) - 1), 0);
+    const FieldPair t =
+        pairsAt(kExp2Table, reinterpret_cast<Words>(k & ((1u << kExp2TableBits) - 1)), 0);
     Decided d = roundedOnLanes(exp2Quick(t.first, t.second, r, magnitude(r)), inside);
     d.value *= scale;
     return d;
@@ -109,17 +112,19 @@ struct Decided {
     const Words bits = bitsOf(_mm256_loadu_pd(xs));
     // Positive normal: 2^52 <= bits < those of infinity, compared as signed (negatives below).
     const Words inside = (bits >= (std::int64_t{1} << 52)) & (bits < (std::int64_t{0x7ff} << 52));
-    const Words offset = bits - static_cast<std::int64_t>(kLog2Offset);
+    // Unsigned, as the scalar steps: off the first path the sums may pass the int64 range.
+    const Unsigned unsignedBits = reinterpret_cast<Unsigned>(bits);
+    const Unsigned offset = unsignedBits - kLog2Offset;
     // The arithmetic shift's exponent: offset + 2^62 is its exponent + 1024 times 2^52, neither
     // negative nor past 2^64 on the first path; 2^52 + (exponent + 1024) and the difference exact.
-    const Unsigned biased = reinterpret_cast<Unsigned>(offset + (std::int64_t{1024} << 52)) >> 52;
+    const Unsigned biased = (offset + (std::uint64_t{1024} << 52)) >> 52;
     const Doubles exponent =
         fromBits(reinterpret_cast<Words>(biased) | bitsOf(0x1p52)) - (0x1p52 + 1024);
     // exponent << 52 is offset with its low 52 bits cleared.
-    const Doubles z = fromBits(bits - (offset & -(std::int64_t{1} << 52)));
+    const Doubles z = fromBits(
+        reinterpret_cast<Words>(unsignedBits - (offset & ~((std::uint64_t{1} << 52) - 1))));
     const Words index =
-        reinterpret_cast<Words>(reinterpret_cast<Unsigned>(offset) >> (52 - kLog2TableBits)) &
-        ((1 << kLog2TableBits) - 1);
+        reinterpret_cast<Words>((offset >> (52 - kLog2TableBits)) & ((1u << kLog2TableBits) - 1));
     const FieldPair entry = pairsAt(kLog2QuickTable, index, 0);
     const Doubles minusLog2Lo = pairsAt(kLog2QuickTable, index, 1).second;
     const Doubles zHi = withoutLowBits(z, kLog2CutBits);

@@ -70,8 +70,6 @@ struct Lanes {
     // The doubles of all the lanes, in two registers.
     using AllDoubles [[gnu::vector_size(kWidth * 8)]] = double;
 };
-using Four = Lanes<4>;
-using Eight = Lanes<8>;
 
 // `value` where `mask` is set, `other` elsewhere.
 template <typename Vector, typename Mask>
@@ -194,8 +192,9 @@ template <typename Floats>
     const Ints subnormal = (bits > 0) & (bits < 0x00800000);
     Bits ix = reinterpret_cast<Bits>(bits);
     if (anySet(subnormal)) [[unlikely]] {
-        const Ints rescaled = reinterpret_cast<Ints>(x * 0x1p23f) - (23 << 23);
-        ix = reinterpret_cast<Bits>(select(subnormal, rescaled, bits));
+        // Unsigned, as the scalar step: the bits of -0 less 23 << 23 pass the int32 range.
+        const Bits rescaled = reinterpret_cast<Bits>(x * 0x1p23f) - (23u << 23);
+        ix = select(subnormal, rescaled, ix);
     }
     const Bits tmp = ix - kLogOffset;
     const Ints i = reinterpret_cast<Ints>((tmp >> (23 - kLogTableBits)) % kLogEntries);
