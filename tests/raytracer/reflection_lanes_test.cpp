@@ -157,7 +157,8 @@ TEST_P(ReflectionLanesTest, EveryMirrorLaneGetsAddReflectionsRayHitAndColour) {
                                                       hits.nearest[i], hits.nearestT[i], out);
                 ASSERT_TRUE(sameBits(colour, expected))
                     << width << " lanes, round " << round << ", lane " << i;
-                if (width == 8) {
+                // Counted once a round, on the widest lanes this processor has.
+                if (width == lanes::widest()) {
                     ++met[kindOf(nearest >= 0 ? world.activeObjects[nearest] : nullptr)];
                     for (int k = 0; k < world.activeCount; ++k) {
                         const auto* torus = dynamic_cast<const Torus*>(world.activeObjects[k]);
