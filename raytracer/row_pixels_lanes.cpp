@@ -61,7 +61,9 @@ struct Block {
     using Floats = typename Lanes<kWidth>::Floats;
     using Mask = typename Lanes<kWidth>::Mask;
     Floats pixelX, dirX, dirY, dirZ;
-    Floats lengthSquared, length, unitX, unitY, unitZ, invLengthSquared;
+    Floats lengthSquared, length, invLengthSquared;
+    // In memory, as the halos' and the mirrors' kernels read them.
+    TripleLanes unit;
     std::array<Floats, kRegistrySize> hit;
     std::array<Mask, kRegistrySize> innerHit;  // a tube's: 1 or 0 where `sets`
     std::array<Mask, kRegistrySize> sets;
@@ -110,9 +112,12 @@ template <int kWidth>
     block.lengthSquared = broadcast<Floats>(w.rowLengthSquared) + pixelXs * pixelXs;
     block.length = squareRoot<kWidth>(block.lengthSquared);
     const Floats inverse = one / block.length;
-    block.unitX = dirX * inverse;
-    block.unitY = dirY * inverse;
-    block.unitZ = dirZ * inverse;
+    const Floats unitX = dirX * inverse;
+    const Floats unitY = dirY * inverse;
+    const Floats unitZ = dirZ * inverse;
+    std::memcpy(block.unit.x.data(), &unitX, sizeof unitX);
+    std::memcpy(block.unit.y.data(), &unitY, sizeof unitY);
+    std::memcpy(block.unit.z.data(), &unitZ, sizeof unitZ);
     block.invLengthSquared = one / (block.length * block.length);
 }
 
@@ -205,7 +210,7 @@ template <int kWidth>
     w.rayDir = {block.dirX[i], block.dirY[i], block.dirZ[i]};
     w.rayLengthSquared = block.lengthSquared[i];
     w.rayLength = block.length[i];
-    w.rayDirUnit = {block.unitX[i], block.unitY[i], block.unitZ[i]};
+    w.rayDirUnit = block.unit.at(i);
     w.rayInvLengthSquared = block.invLengthSquared[i];
 }
 
@@ -392,11 +397,7 @@ template <int kWidth>
     }
     ReflectedHits reflections;
     if (mirrors != 0) {
-        TripleLanes directions;
-        std::memcpy(directions.x.data(), &block.unitX, sizeof block.unitX);
-        std::memcpy(directions.y.data(), &block.unitY, sizeof block.unitY);
-        std::memcpy(directions.z.data(), &block.unitZ, sizeof block.unitZ);
-        reflectedHitsLanes(kWidth, w, points, block.nearest.data(), directions, mirrors,
+        reflectedHitsLanes(kWidth, w, points, block.nearest.data(), block.unit, mirrors,
                            reflections);
     }
     for (int i = 0; i < count; ++i) {
@@ -462,15 +463,9 @@ template <int kWidth>
             green.fill(w.background.y);
             blue.fill(w.background.z);
         } else {
-            std::array<float, kWidth> unitX;
-            std::array<float, kWidth> unitY;
-            std::array<float, kWidth> unitZ;
-            std::memcpy(unitX.data(), &block.unitX, sizeof unitX);
-            std::memcpy(unitY.data(), &block.unitY, sizeof unitY);
-            std::memcpy(unitZ.data(), &block.unitZ, sizeof unitZ);
-            haloStrengthsPixelLanes(kWidth, w.haloLanes, unitX.data(), unitY.data(), unitZ.data(),
-                                    block.hits.data(), block.hitDistances.data(),
-                                    block.strengths.data());
+            haloStrengthsPixelLanes(kWidth, w.haloLanes, block.unit.x.data(), block.unit.y.data(),
+                                    block.unit.z.data(), block.hits.data(),
+                                    block.hitDistances.data(), block.strengths.data());
             haloColorPixelLanes(kWidth, w.haloLanes, w.background, w.haloThreshold,
                                 block.strengths.data(), red.data(), green.data(), blue.data());
         }
