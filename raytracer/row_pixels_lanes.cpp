@@ -315,12 +315,11 @@ template <int kWidth>
     w.outputIndex += 4 * count;
 }
 
-// Pixel i's ray and the wall sides its search left back in the World, when other pixels'
-// searches came between: shading reads them, and changes nothing that a later pixel's search
-// reads.
+// The wall sides pixel i's search left back in the World, when other pixels' searches came
+// between: a tube's normal reads its own, and shading changes no wall side and reads no ray of
+// the World.
 template <int kWidth>
-[[gnu::always_inline]] inline void restoreLane(World& w, const Block<kWidth>& block, int i) {
-    takeRay<kWidth>(w, block, i);
+[[gnu::always_inline]] inline void restoreWallSides(World& w, const Block<kWidth>& block, int i) {
     for (int j = 0; j < block.testedTubeCount; ++j) {
         const int k = block.testedTubes[j];
         static_cast<Tube&>(*w.activeObjects[w.rowObjects[k]]).innerHit = block.wallSides[k][i];
@@ -334,9 +333,9 @@ template <int kWidth>
 // tube's with its own wall side for the lane (the hit's search reached the tube, so its lanes
 // are filled), a torus's by normalAt, then the lights on the lanes, the mirrors' first
 // reflected rays searched on the lanes (reflectedHitsLanes), and what each one meets shaded,
-// whose normals may be any tube's, after restoring its lane; the World is left as the block's
-// last pixel leaves it. rowOf gives each hit's place in rowObjects; `points` is room for the
-// lanes, kept from block to block.
+// whose normals may be any tube's, after restoring its wall sides; the World is left as the
+// block's last pixel leaves it. rowOf gives each hit's place in rowObjects; `points` is room for
+// the lanes, kept from block to block.
 template <int kWidth>
 [[gnu::always_inline]] inline void shadeBlock(World& w, const Block<kWidth>& block, int count,
                                               const std::array<Kind, kRegistrySize>& kinds,
@@ -347,7 +346,7 @@ template <int kWidth>
     using Floats = typename Lanes<kWidth>::Floats;
     // Without an active object there is no hit.
     if (w.activeCount == 0) {
-        restoreLane<kWidth>(w, block, count - 1);
+        takeRay<kWidth>(w, block, count - 1);
         return;
     }
     points.clear(*w.activeObjects[0]);
@@ -406,7 +405,7 @@ template <int kWidth>
         }
         Vec3 out = points.out.at(i);
         if ((mirrors >> i & 1) != 0) {
-            restoreLane<kWidth>(w, block, i);
+            restoreWallSides<kWidth>(w, block, i);
             w.depthLeft = w.maxDepth - 1;
             out = addSeenReflection(w, points.surface[i], points.point.at(i),
                                     reflections.direction.at(i), reflections.nearest[i],
@@ -417,7 +416,11 @@ template <int kWidth>
         blue[i] = blue[i] + out.z;
     }
     w.depthLeft = w.maxDepth;
-    restoreLane<kWidth>(w, block, count - 1);
+    takeRay<kWidth>(w, block, count - 1);
+    // The searches left the last pixel's wall sides; only the mirrors' restoring moved them.
+    if (mirrors != 0) {
+        restoreWallSides<kWidth>(w, block, count - 1);
+    }
 }
 
 // The kinds of the row's objects, by their exact class; false where one is of another.
