@@ -4,7 +4,15 @@
 
 namespace numeric {
 
-// True where the processor runs AVX2 instructions; false on other architectures.
-bool hasAvx2();
+// True where the processor runs AVX2 instructions; false on other architectures. Inline, as lanes
+// ask it on every call.
+inline bool hasAvx2() {
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+#else
+    return false;
+#endif
+}
 
 }  // namespace numeric

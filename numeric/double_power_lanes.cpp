@@ -144,12 +144,6 @@ template <Decided (*Quick)(const double*), double (*Scalar)(double)>
     plainLanes<Scalar>(x, out);
 }
 
-// Asked once in this file, as every call of the lanes asks.
-[[gnu::always_inline]] inline bool avx2() {
-    static const bool has = hasAvx2();
-    return has;
-}
-
 #endif
 
 }  // namespace
@@ -176,7 +170,7 @@ namespace double_power_lanes_stages {
 
 void exp2DoubleLanes(const double* x, double* out) {
 #if defined(__x86_64__)
-    if (avx2()) {
+    if (hasAvx2()) {
         return onLanes<exp2OnLanes, exp2Double>(x, out);
     }
 #endif
@@ -185,7 +179,7 @@ void exp2DoubleLanes(const double* x, double* out) {
 
 void log2DoubleLanes(const double* x, double* out) {
 #if defined(__x86_64__)
-    if (avx2()) {
+    if (hasAvx2()) {
         return onLanes<log2OnLanes, log2Double>(x, out);
     }
 #endif
