@@ -67,12 +67,6 @@ using lanes::Lanes;
 using lanes::load;
 using lanes::select;
 
-// Whether no lane is infinite or NaN.
-template <int kWidth>
-[[gnu::always_inline]] inline bool allFinite(typename Lanes<kWidth>::Floats value) {
-    return lanes::allSet<kWidth>(value - value == broadcast<typename Lanes<kWidth>::Floats>(0.0f));
-}
-
 // Whether every light's start is its sizeAtEye for the rays of directions dirX, dirY and dirZ:
 // see HaloLanes::approachesFinite.
 template <int kWidth>
@@ -141,11 +135,9 @@ template <int kWidth, typename Light>
         hit.beforeEye, zero, select<kWidth>(hit.distance > approach, approach, hit.distance));
     const Floats x = select<kWidth>(hit.hit, onHit, approach);
     const Floats end = apparentSize<kWidth>(x, twiceApproach, eyeDistanceSquared, radius);
-    // Where every lane's closest approach is finite the start is the light's sizeAtEye.
     const Floats start =
-        atEye || (lanes.sizesAtEyeHold && allFinite<kWidth>(twiceApproach))
-            ? light(lanes.sizeAtEye, i)
-            : apparentSize<kWidth>(zero, twiceApproach, eyeDistanceSquared, radius);
+        atEye ? light(lanes.sizeAtEye, i)
+              : apparentSize<kWidth>(zero, twiceApproach, eyeDistanceSquared, radius);
     Floats strength = select<kWidth>(hit.atStart, zero, end - start);
     strength = select<kWidth>(start > end, zero, strength);
     strength =
