@@ -230,9 +230,8 @@ int shadowedLanesPlain(const World& world, int lightIndex, const ShadowRayLanes&
         if ((lanes & (1 << i)) == 0) {
             continue;
         }
-        const Vec3 point{rays.pointX[i], rays.pointY[i], rays.pointZ[i]};
-        const Vec3 toLight{rays.toLightX[i], rays.toLightY[i], rays.toLightZ[i]};
-        if (inShadow(world, lightIndex, rays.surface[i], point, toLight, rays.distanceSquared[i])) {
+        if (inShadow(world, lightIndex, rays.surface[i], rays.pointAt(i), rays.toLightAt(i),
+                     rays.distanceSquared[i])) {
             shadowed |= 1 << i;
         }
     }
