@@ -87,9 +87,8 @@ BENCHMARK(haloStrengthsOfPixels)->Name("halo_strengths/lanes")->Arg(0)->Arg(4)->
 
 // The same pixels 4 or 8 at a time, a lane each, as the row's blocks take them.
 void haloStrengthsOfBlocks(benchmark::State& state) {
-    const int width = static_cast<int>(state.range(0));
-    if (!lanes::available(width)) {
-        state.SkipWithError("not on this processor");
+    const int width = laneWidth(state);
+    if (width < 0) {
         return;
     }
     HaloPixels pixels;
