@@ -135,7 +135,7 @@ double onePlusRounded(DoubleDouble delta) {
     return rounded(exp2Precise(reduced), kPreciseError);
 }
 
-double exp2Mantissa(const Exp2Reduced& reduced) {
+inline double exp2Mantissa(const Exp2Reduced& reduced) {
     if (const std::optional<double> y = exp2Quick(reduced)) {
         return *y;
     }
@@ -279,6 +279,14 @@ DoubleDouble log2Precise(const Log2Reduced& reduced) {
     return rounded(log2Precise(reduced), kPreciseError);
 }
 
+// The quick stage, then the others where it declines.
+inline double log2OfLocated(const Log2Located& located) {
+    if (const std::optional<double> y = log2Quick(located)) {
+        return *y;
+    }
+    return log2Declined(located);
+}
+
 // Every x but the positive normals: the special values and the subnormals.
 [[gnu::noinline]] double log2Rest(double x) {
     if (x != x) {
@@ -293,11 +301,7 @@ DoubleDouble log2Precise(const Log2Reduced& reduced) {
     if (x == kInfinity) {
         return x;
     }
-    const Log2Located located = locateLog2(bitsOf(x * 0x1p52) - (std::uint64_t{52} << 52));
-    if (const std::optional<double> y = log2Quick(located)) {
-        return *y;
-    }
-    return log2Declined(located);
+    return log2OfLocated(locateLog2(bitsOf(x * 0x1p52) - (std::uint64_t{52} << 52)));
 }
 
 }  // namespace
@@ -308,10 +312,7 @@ double exp2Double(double x) {
     constexpr std::uint64_t kGreatest = bitsOf(double_powers_quick::kExp2Greatest);
     if ((bitsOf(x) & ~(std::uint64_t{1} << 63)) - kLeast <= kGreatest - kLeast) {
         const Exp2Reduced reduced = reduceExp2(x);
-        if (const std::optional<double> y = exp2Quick(reduced)) {
-            return *y * powerOfTwo(reduced.exponent);
-        }
-        return exp2Declined(reduced) * powerOfTwo(reduced.exponent);
+        return exp2Mantissa(reduced) * powerOfTwo(reduced.exponent);
     }
     return exp2Rest(x);
 }
@@ -319,11 +320,7 @@ double exp2Double(double x) {
 double log2Double(double x) {
     const std::uint64_t bits = bitsOf(x);
     if (bits - kSmallestNormal < kInfinityBits - kSmallestNormal) {
-        const Log2Located located = locateLog2(bits);
-        if (const std::optional<double> y = log2Quick(located)) {
-            return *y;
-        }
-        return log2Declined(located);
+        return log2OfLocated(locateLog2(bits));
     }
     return log2Rest(x);
 }
