@@ -43,6 +43,8 @@ using double_lanes::bitsOf;
 using double_lanes::Doubles;
 using double_lanes::fromBits;
 using double_lanes::magnitude;
+using double_lanes::maskBits;
+using double_lanes::roundedIfWithin;
 using double_lanes::withoutLowBits;
 using double_lanes::Words;
 using Unsigned [[gnu::vector_size(32)]] = std::uint64_t;
@@ -80,10 +82,9 @@ struct Decided {
 // roundedIfWithin on each lane, decided on the lanes `inside` the first path.
 [[gnu::target("avx2"), gnu::always_inline]] inline Decided roundedOnLanes(
     const Approximation<Doubles>& y, Words inside) {
-    const Doubles up = y.hi + (y.lo + y.margin);
-    const Doubles down = y.hi + (y.lo - y.margin);
-    const Words agree = (up == down) & inside;
-    return {up, static_cast<unsigned>(_mm256_movemask_pd(reinterpret_cast<__m256d>(agree)))};
+    Doubles rounded;
+    const Words agree = roundedIfWithin(y.hi, y.lo, y.margin, rounded) & inside;
+    return {rounded, maskBits(agree)};
 }
 
 // exp2Double's first path and reduceExp2, then exp2Quick and the scale by 2^exponent.

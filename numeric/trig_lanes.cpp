@@ -33,6 +33,8 @@ using double_lanes::Doubles;
 using double_lanes::fromBits;
 using double_lanes::kSignBit;
 using double_lanes::magnitude;
+using double_lanes::maskBits;
+using double_lanes::roundedIfWithin;
 using double_lanes::withoutLowBits;
 using double_lanes::Words;
 using Indices [[gnu::vector_size(16)]] = std::int32_t;
@@ -66,19 +68,10 @@ using Pair = Unevaluated<Doubles>;
     return _mm256_cvtepi32_pd(reinterpret_cast<__m128i>(value));
 }
 
-[[gnu::target("avx2"), gnu::always_inline]] inline int maskBits(Words mask) {
-    return _mm256_movemask_pd(reinterpret_cast<__m256d>(mask));
-}
-
-// roundedIfSure: the lanes where every value within relativeError of y rounds alike get that
-// rounding in `rounded` and are set in the mask.
+// roundedIfSure lane by lane.
 [[gnu::target("avx2"), gnu::always_inline]] inline Words roundedIfSure(Pair y, double relativeError,
                                                                        Doubles& rounded) {
-    const Doubles margin = broadcast(relativeError) * magnitude(y.hi);
-    const Doubles up = y.hi + (y.lo + margin);
-    const Doubles down = y.hi + (y.lo - margin);
-    rounded = up;
-    return up == down;
+    return roundedIfWithin(y.hi, y.lo, broadcast(relativeError) * magnitude(y.hi), rounded);
 }
 
 namespace table = arc_tangent_table;
