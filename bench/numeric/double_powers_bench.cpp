@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/numeric/each_call.h"
 #include "numeric/double_powers.h"
 
 namespace {
@@ -28,12 +29,7 @@ void BM_Power(benchmark::State& state) {
             x = std::log2(x) / 3.0;
         }
     }
-    for (auto _ : state) {
-        for (const double x : inputs) {
-            benchmark::DoNotOptimize(Function(x));
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(inputs.size()));
+    timeEachCall(state, inputs, [](double x) { return Function(x); });
 }
 
 double libraryExp2(double x) {
