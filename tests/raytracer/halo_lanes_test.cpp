@@ -14,6 +14,7 @@
 #include "raytracer/float_lanes.h"
 #include "raytracer/light.h"
 #include "raytracer/shading.h"
+#include "tests/raytracer/lane_values.h"
 #include "tests/raytracer/tracer_fixture.h"
 
 namespace raytracer {
@@ -93,16 +94,7 @@ class HaloLanesTest : public TracerTest {
     }
     std::vector<Pixel> recent;
 
-    static std::vector<int> availableWidths() {
-        std::vector<int> widths;
-        for (const int width : {4, 8}) {
-            if (lanes::available(width)) {
-                widths.push_back(width);
-            }
-        }
-        return widths;
-    }
-    const std::vector<int> kWidths = availableWidths();
+    const std::vector<int> kWidths = availableLaneWidths();
 
     World world{80, 50};
     std::vector<std::unique_ptr<Light>> lights;

@@ -12,31 +12,18 @@
 #include "raytracer/float_lanes.h"
 #include "raytracer/frame_render.h"
 #include "raytracer/shadow_cone.h"
+#include "tests/raytracer/lane_values.h"
 #include "tests/raytracer/reference_scenes.h"
 #include "tests/raytracer/tracer_fixture.h"
 
 namespace raytracer {
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
-
-// Every lane width the processor has.
-std::vector<int> laneWidths() {
-    std::vector<int> widths;
-    for (const int width : {4, 8}) {
-        if (lanes::available(width)) {
-            widths.push_back(width);
-        }
-    }
-    return widths;
-}
-
 class ShadowConeLanesTest : public TracerTest {
   protected:
     void expectSameLanes(const ShadowCone& cone, const ShadowRayLanes& rays) {
         const int plain = clearedLanesPlain(cone, rays);
-        for (const int width : laneWidths()) {
+        for (const int width : availableLaneWidths()) {
             ASSERT_EQ(clearedLanesLanes(width, cone, rays), plain)
                 << width << " lanes, cone (" << cone.offsetX << ", " << cone.offsetY << ", "
                 << cone.offsetZ << ", " << cone.outsideSquared << ", " << cone.longestSquared
@@ -225,7 +212,7 @@ class ShadowRaysTest : public TracerTest, public ::testing::WithParamInterface<S
                 world.shortcutsEnabled = shortcuts;
                 ASSERT_EQ(shadowedLanesPlain(world, 0, rays, lanes), expected);
                 ASSERT_EQ(shadowedLanes(world, 0, rays, lanes), expected);
-                for (const int width : laneWidths()) {
+                for (const int width : availableLaneWidths()) {
                     ASSERT_EQ(shadowedLanesLanes(width, world, 0, rays, lanes), expected)
                         << width << " lanes, shortcuts " << shortcuts << ", light ("
                         << light->position.x << ", " << light->position.y << ", "
